@@ -1,0 +1,72 @@
+#pragma once
+// Catches a Win32 software exception raised inside one call, for callers built
+// with GCC on i686, which has no __try/__except.
+
+#include <cstdint>
+
+#include <windows.h>
+
+namespace qualden {
+
+// Which exception codes a guarded call catches; anything else goes on up.
+using ExceptionFilter = bool (*)(DWORD code) noexcept;
+
+namespace detail {
+
+struct SehFrame {
+    SehFrame* previous;  // the layout the system walks: link, then handler
+    void* handler;
+    ExceptionFilter filter;
+    DWORD code;
+    void* resume[5];  // __builtin_setjmp buffer
+};
+
+inline SehFrame* TopFrame() noexcept {
+    SehFrame* frame;
+    __asm__ volatile("movl %%fs:0, %0" : "=r"(frame));
+    return frame;
+}
+
+inline void SetTopFrame(SehFrame* frame) noexcept {
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(frame) : "memory");
+}
+
+extern "C" inline EXCEPTION_DISPOSITION __cdecl CatchingHandler(EXCEPTION_RECORD* record, void* establisher,
+                                                              CONTEXT*, void*) {
+    auto* frame = static_cast<SehFrame*>(establisher);
+    if ((record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0 ||
+        !frame->filter(record->ExceptionCode)) {
+        return ExceptionContinueSearch;
+    }
+    frame->code = record->ExceptionCode;
+    // Lets the frames between the raise and this one clean up, then leaves
+    // this frame on top of the chain, and resumes after the guarded call.
+    RtlUnwind(frame, nullptr, record, nullptr);
+    __builtin_longjmp(frame->resume, 1);
+}
+
+}  // namespace detail
+
+// Calls fn(context). Returns 0 when it returned, or the code of an exception
+// it raised that `filter` accepts. Frames skipped by the jump run no
+// destructors, so `fn` must hold nothing that needs one across the raise.
+[[gnu::noinline]] inline DWORD CallCatching(ExceptionFilter filter, void (*fn)(void*), void* context) {
+    detail::SehFrame frame{};
+    frame.previous = detail::TopFrame();
+    frame.handler = reinterpret_cast<void*>(&detail::CatchingHandler);
+    frame.filter = filter;
+    if (__builtin_setjmp(frame.resume) == 0) {
+        detail::SetTopFrame(&frame);
+        fn(context);
+    }
+    detail::SetTopFrame(frame.previous);
+    return frame.code;
+}
+
+// The same for a callable object that returns nothing.
+template <class F>
+DWORD CallCatching(ExceptionFilter filter, F& body) {
+    return CallCatching(filter, [](void* self) { (*static_cast<F*>(self))(); }, &body);
+}
+
+}  // namespace qualden

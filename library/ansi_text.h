@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qualden {
+
+// Text in the active ANSI code page, converted with the system default
+// locale; zero bytes and zero characters map to each other.
+std::wstring AnsiToWide(std::string_view bytes);
+std::string WideToAnsi(std::wstring_view text);
+
+// The text of an ANSI BSTR given by its payload pointer; null is empty text.
+std::wstring PrefixedAnsiToString(const char* payload);
+
+}  // namespace qualden

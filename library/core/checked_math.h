@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "run_time_error.h"
+
+namespace qualden {
+
+// 32-bit signed arithmetic that reports overflow instead of wrapping.
+inline std::int32_t CheckedAdd(std::int32_t a, std::int32_t b) {
+    std::int32_t sum;
+    if (__builtin_add_overflow(a, b, &sum)) throw RunTimeError(ErrorKind::Overflow);
+    return sum;
+}
+
+inline std::int32_t CheckedSub(std::int32_t a, std::int32_t b) {
+    std::int32_t difference;
+    if (__builtin_sub_overflow(a, b, &difference)) throw RunTimeError(ErrorKind::Overflow);
+    return difference;
+}
+
+}  // namespace qualden

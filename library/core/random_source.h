@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace qualden {
+
+// The library's one random sequence: uniform single-precision values in [0, 1),
+// each exactly k / 2^24 for a 24-bit k. Value i of the sequence is a pure
+// function of i (a counter passed through an integer hash), so the state is a
+// single position that threads advance with atomic operations and no lock.
+// Not for secrets: every process starts the same sequence at the same place.
+class RandomSource {
+public:
+    static constexpr int kBits = 24;
+
+    explicit RandomSource(std::uint64_t position = 0) noexcept : next_(position) {}
+    RandomSource(const RandomSource&) = delete;
+    RandomSource& operator=(const RandomSource&) = delete;
+
+    // The numerator k of value `index`; the value itself is k * 2^-24.
+    static std::uint32_t DrawAt(std::uint64_t index) noexcept {
+        const auto high = Mix(static_cast<std::uint32_t>(index >> 32) ^ kStream);
+        return Mix(static_cast<std::uint32_t>(index) + high) >> (32 - kBits);
+    }
+
+    static float ToFloat(std::uint32_t numerator) noexcept {
+        return static_cast<float>(numerator) * 0x1p-24f;
+    }
+
+    // Reserves `count` consecutive positions for the caller alone.
+    std::uint64_t Claim(std::uint64_t count) noexcept {
+        return next_.fetch_add(count, std::memory_order_relaxed);
+    }
+
+    // Returns the unused tail [used, claimEnd) of a claim when no later claim
+    // exists, so that one thread calling alone sees one unbroken sequence.
+    void GiveBack(std::uint64_t claimEnd, std::uint64_t used) noexcept {
+        next_.compare_exchange_strong(claimEnd, used, std::memory_order_relaxed);
+    }
+
+    std::uint64_t Position() const noexcept { return next_.load(std::memory_order_relaxed); }
+
+private:
+    static constexpr std::uint32_t kStream = 0x51ED27u;
+
+    // A bijective 32-bit hash with low bias (two multiply-xorshift rounds).
+    static constexpr std::uint32_t Mix(std::uint32_t x) noexcept {
+        x ^= x >> 16;
+        x *= 0x7FEB352Du;
+        x ^= x >> 15;
+        x *= 0x846CA68Bu;
+        x ^= x >> 16;
+        return x;
+    }
+
+    std::atomic<std::uint64_t> next_;
+    static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+};
+
+}  // namespace qualden

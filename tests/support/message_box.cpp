@@ -1,0 +1,120 @@
+#include "message_box.h"
+
+namespace wine_test {
+namespace {
+
+constexpr int kTextId = 0xFFFF;
+constexpr int kIconId = 0x440;
+
+std::wstring WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+std::wstring ClassName(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+struct Search {
+    DWORD pid;
+    const std::vector<HWND>* ignore;
+    HWND found;
+};
+
+BOOL CALLBACK Visit(HWND window, LPARAM param) {
+    auto& search = *reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != search.pid || !IsWindowVisible(window) || ClassName(window) != L"#32770") return TRUE;
+    for (HWND ignored : *search.ignore) {
+        if (ignored == window) return TRUE;
+    }
+    search.found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindBox(DWORD pid, const std::vector<HWND>& ignore) {
+    Search search{pid, &ignore, nullptr};
+    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+SeenBox ReadBox(HWND box) {
+    SeenBox seen;
+    seen.caption = WindowText(box);
+    seen.text = WindowText(GetDlgItem(box, kTextId));
+    seen.hasIcon = SendDlgItemMessageW(box, kIconId, STM_GETICON, 0, 0) != 0;
+    seen.owner = GetWindow(box, GW_OWNER);
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) == L"Button" && IsWindowVisible(child)) seen.buttons.push_back(WindowText(child));
+    }
+    return seen;
+}
+
+void PressOk(HWND box) {
+    HWND ok = GetDlgItem(box, IDOK);
+    if (ok != nullptr) {
+        PostMessageW(ok, BM_CLICK, 0, 0);
+    } else {
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+}
+
+std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    do {
+        if (HWND box = FindBox(pid)) {
+            SeenBox seen = ReadBox(box);
+            PressOk(box);
+            // Wait for it to go, so the next search cannot find it again.
+            while (IsWindow(box) && GetTickCount() - start < timeoutMs) Sleep(10);
+            return seen;
+        }
+        Sleep(20);
+    } while (GetTickCount() - start < timeoutMs);
+    return std::nullopt;
+}
+
+BoxWatcher::BoxWatcher() {
+    InitializeCriticalSection(&lock_);
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+}
+
+BoxWatcher::~BoxWatcher() {
+    SetEvent(stop_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    CloseHandle(stop_);
+    DeleteCriticalSection(&lock_);
+}
+
+std::vector<SeenBox> BoxWatcher::Seen() {
+    EnterCriticalSection(&lock_);
+    auto seen = seen_;
+    LeaveCriticalSection(&lock_);
+    return seen;
+}
+
+DWORD WINAPI BoxWatcher::Run(void* self) {
+    auto& watcher = *static_cast<BoxWatcher*>(self);
+    while (WaitForSingleObject(watcher.stop_, 20) == WAIT_TIMEOUT) {
+        HWND box = FindBox(GetCurrentProcessId());
+        if (box == nullptr) continue;
+        SeenBox seen = ReadBox(box);
+        EnterCriticalSection(&watcher.lock_);
+        watcher.seen_.push_back(seen);
+        LeaveCriticalSection(&watcher.lock_);
+        PressOk(box);
+        for (int i = 0; i < 500 && IsWindow(box); ++i) Sleep(10);
+    }
+    return 0;
+}
+
+}  // namespace wine_test

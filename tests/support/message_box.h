@@ -1,0 +1,54 @@
+#pragma once
+// Finds the message boxes a process shows, reads them and dismisses them,
+// the way a person at the screen would: through the dialog's own controls.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+namespace wine_test {
+
+struct SeenBox {
+    std::wstring caption;
+    std::wstring text;      // the prompt static (id 0xFFFF)
+    bool hasIcon = false;   // the icon static (id 0x440) holds an icon
+    HWND owner = nullptr;   // GW_OWNER of the box
+    std::vector<std::wstring> buttons;  // captions of its push buttons, in order
+};
+
+// The first visible message box ("#32770" dialog) of process `pid` that is not
+// in `ignore`, or null.
+HWND FindBox(DWORD pid, const std::vector<HWND>& ignore = {});
+
+SeenBox ReadBox(HWND box);
+
+// Presses the box's OK (or only) button.
+void PressOk(HWND box);
+
+// Waits up to `timeoutMs` for a box of `pid`, reads it and presses OK.
+std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs);
+
+// Watches this process's boxes on a thread of its own while the test thread is
+// blocked in a call that shows them: each box is read and dismissed.
+class BoxWatcher {
+public:
+    BoxWatcher();
+    ~BoxWatcher();
+    BoxWatcher(const BoxWatcher&) = delete;
+    BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+    // Every box seen so far (after the call under test has returned).
+    std::vector<SeenBox> Seen();
+
+private:
+    static DWORD WINAPI Run(void* self);
+
+    HANDLE thread_ = nullptr;
+    HANDLE stop_ = nullptr;
+    CRITICAL_SECTION lock_;
+    std::vector<SeenBox> seen_;
+};
+
+}  // namespace wine_test
