@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ libgtest-dev
+    cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
     g++-mingw-w64-i686 mingw-w64-tools libwine-dev
     wine wine32:i386 xvfb xauth fonts-wqy-zenhei x11-apps imagemagick
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the native
-# unit tests of the platform-free cores, then the Windows tests under Wine.
+# unit tests of the platform-free cores (plain, under ASan+UBSan, the threaded
+# ones under TSan, and short fuzz runs), then the Windows tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,12 @@ scripts/setup.sh
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
+
+for preset in native-asan native-tsan native-fuzz; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset"
+done
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32

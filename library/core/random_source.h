@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace qualden {
@@ -24,6 +25,12 @@ public:
         return Mix(static_cast<std::uint32_t>(index) + high) >> (32 - kBits);
     }
 
+    static constexpr std::size_t kRunLength = 64;
+
+    // DrawAt(first + i) for i in [0, kRunLength), several lanes at a time
+    // where the target has vector registers.
+    static void DrawRun(std::uint64_t first, std::uint32_t (&numerators)[kRunLength]) noexcept;
+
     static float ToFloat(std::uint32_t numerator) noexcept {
         return static_cast<float>(numerator) * 0x1p-24f;
     }
@@ -43,9 +50,10 @@ public:
 
 private:
     static constexpr std::uint32_t kStream = 0x51ED27u;
-
-    // A bijective 32-bit hash with low bias (two multiply-xorshift rounds).
-    static constexpr std::uint32_t Mix(std::uint32_t x) noexcept {
+    // A bijective 32-bit hash with low bias (two multiply-xorshift rounds),
+    // written once for a single word and for a group of vector lanes.
+    template <typename Word>
+    static constexpr Word Mix(Word x) noexcept {
         x ^= x >> 16;
         x *= 0x7FEB352Du;
         x ^= x >> 15;

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "letter_fill.h"
+#include "plain_letters.h"
+#include "random_letters.h"
+
+using qualden::RandomSource;
+
+namespace {
+
+constexpr int kThreads = 8;
+
+struct Stretch {
+    std::uint64_t first, end;  // positions [first, end) that one thread used
+};
+
+// Passes claims through to a real source and notes, per thread, which
+// positions each fill really used. Threads write only their own log.
+class WatchedSource {
+public:
+    explicit WatchedSource(RandomSource& source) : source_(source) {}
+
+    std::uint64_t Claim(std::uint64_t count) {
+        const auto first = source_.Claim(count);
+        log_->push_back({first, first});
+        return first;
+    }
+    void GiveBack(std::uint64_t claimEnd, std::uint64_t used) {
+        log_->back().end = used;
+        source_.GiveBack(claimEnd, used);
+    }
+    void WriteTo(std::vector<Stretch>& log) { log_ = &log; }
+
+private:
+    RandomSource& source_;
+    std::vector<Stretch>* log_ = nullptr;
+};
+
+// The letters of the draws in `stretches`, taken one at a time.
+std::string PlainLettersOf(const std::vector<Stretch>& stretches) {
+    std::string letters;
+    for (const auto& stretch : stretches) {
+        for (auto position = stretch.first; position < stretch.end; ++position) {
+            if (const auto letter = qualden::LetterFor(qualden::ScaledDraw(RandomSource::DrawAt(position)))) {
+                letters.push_back(static_cast<char>(letter));
+            }
+        }
+    }
+    return letters;
+}
+
+}  // namespace
+
+// Each fill must use positions no other fill used, and its letters must be
+// exactly those of the positions it used: a lost update on the shared
+// position shows up as two fills on the same draws.
+TEST(RandomLettersThreads, FillsUseDisjointDrawsOfTheOneSequence) {
+    RandomSource shared(1000);
+    struct Fill {
+        std::vector<Stretch> stretches;
+        std::string letters;
+    };
+    std::vector<std::vector<Fill>> fills(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            WatchedSource watched(shared);
+            for (int call = 0; call < 400; ++call) {
+                Fill fill;
+                fill.letters.resize(1 + (call * 37 + t * 11) % 300);
+                watched.WriteTo(fill.stretches);
+                qualden::FillLetters(
+                    std::span(reinterpret_cast<std::uint8_t*>(fill.letters.data()), fill.letters.size()), watched);
+                fills[t].push_back(std::move(fill));
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+
+    std::vector<Stretch> all;
+    for (int t = 0; t < kThreads; ++t) {
+        for (std::size_t call = 0; call < fills[t].size(); ++call) {
+            const auto& fill = fills[t][call];
+            ASSERT_EQ(fill.letters, PlainLettersOf(fill.stretches)) << "thread " << t << ", call " << call;
+            all.insert(all.end(), fill.stretches.begin(), fill.stretches.end());
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const Stretch& a, const Stretch& b) { return a.first < b.first; });
+    ASSERT_GE(all.front().first, 1000u);
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        ASSERT_LE(all[i - 1].end, all[i].first)
+            << "[" << all[i - 1].first << ", " << all[i - 1].end << ") overlaps [" << all[i].first << ", "
+            << all[i].end << ")";
+    }
+    EXPECT_LE(all.back().end, shared.Position());
+}
+
+TEST(RandomLettersThreads, ThreadsGetLettersOfTheirOwn) {
+    RandomSource shared;
+    std::vector<std::vector<std::string>> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int call = 0; call < 2000; ++call) {
+                const auto letters = qualden::RandomLetters(40, shared);
+                results[t].emplace_back(letters.begin(), letters.end());
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+
+    std::set<std::string> seen;
+    for (int t = 0; t < kThreads; ++t) {
+        for (const auto& letters : results[t]) {
+            ASSERT_TRUE(std::all_of(letters.begin(), letters.end(), [](char c) { return std::isalpha(c) != 0; }))
+                << "thread " << t << " got " << letters;
+            ASSERT_TRUE(seen.insert(letters).second) << "thread " << t << " got a repeat: " << letters;
+        }
+    }
+}
+
+// Alone, one thread sees one unbroken sequence even though it claims more
+// draws than it uses.
+TEST(RandomLettersThreads, OneThreadAloneSeesNoGaps) {
+    RandomSource source;
+    std::string letters;
+    for (int call = 0; call < 50; ++call) {
+        const auto piece = qualden::RandomLetters(1 + call * 7, source);
+        letters.append(piece.begin(), piece.end());
+    }
+    std::uint64_t position = 0;
+    const auto plain = qualden_test::PlainLetters(letters.size(), position);
+    EXPECT_EQ(letters, std::string(plain.begin(), plain.end()));
+    EXPECT_EQ(source.Position(), position);
+}
