@@ -1,0 +1,20 @@
+#pragma once
+// What a leak would grow: the process's private bytes, the bytes held in its
+// heaps, and its open handles.
+
+#include <cstdint>
+#include <string>
+
+namespace stress {
+
+struct Footprint {
+    std::int64_t privateBytes = 0;
+    std::int64_t heapBytes = 0;  // busy blocks of every heap of the process
+    std::int64_t handles = 0;
+};
+
+Footprint MeasureFootprint();
+
+std::string Describe(const Footprint& footprint);
+
+}  // namespace stress
