@@ -2,7 +2,7 @@
 
 namespace qualden {
 
-RunTimeError::RunTimeError(ErrorKind kind) : std::runtime_error(ToString(kind)), kind_(kind) {}
+const char* RunTimeError::what() const noexcept { return ToString(kind_); }
 
 const char* ToString(ErrorKind kind) noexcept {
     switch (kind) {

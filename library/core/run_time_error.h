@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
 
 namespace qualden {
 
@@ -15,10 +15,12 @@ enum class ErrorKind : std::uint32_t {
     InvalidPointer = 5,
 };
 
-class RunTimeError : public std::runtime_error {
+// Carries only its kind: no string is built when it is thrown.
+class RunTimeError : public std::exception {
 public:
-    explicit RunTimeError(ErrorKind kind);
+    explicit RunTimeError(ErrorKind kind) noexcept : kind_(kind) {}
     ErrorKind kind() const noexcept { return kind_; }
+    const char* what() const noexcept override;
 
 private:
     ErrorKind kind_;
