@@ -1,0 +1,157 @@
+// Clients of the registered class: a C++ client through COM's own creation
+// services, and Wine's script host, which nobody here wrote.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "component_support.h"
+#include "wine_test.h"
+
+using namespace component_test;
+
+namespace {
+
+// A script file in the temporary folder for as long as it lives.
+class ScriptFile {
+public:
+    ScriptFile(const wchar_t* extension, const char* text) {
+        wchar_t folder[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        path_ = std::wstring(folder) + L"qualden_client" + extension;
+        if (FILE* file = _wfopen(path_.c_str(), L"wb")) {
+            std::fputs(text, file);
+            std::fclose(file);
+        }
+    }
+    ~ScriptFile() { DeleteFileW(path_.c_str()); }
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+// Each script ends with 0 when it made the object, 1 when creation failed and
+// 2 when it made something else.
+constexpr char kJScript[] =
+    "var made;\r\n"
+    "try { made = new ActiveXObject(\"Qualden.Class1\"); } catch (e) { WScript.Quit(1); }\r\n"
+    "WScript.Quit(typeof made == \"object\" ? 0 : 2);\r\n";
+constexpr char kVbScript[] =
+    "On Error Resume Next\r\n"
+    "Set made = CreateObject(\"Qualden.Class1\")\r\n"
+    "If Err.Number <> 0 Then WScript.Quit 1\r\n"
+    "If TypeName(made) <> \"_Class1\" Then WScript.Quit 2\r\n"
+    "WScript.Quit 0\r\n";
+
+void CheckObject(IUnknown* object) {
+    Com<IDispatch> dispatch;
+    Com<IUnknown> class1;
+    CHECK_EQ(object->QueryInterface(IID_IDispatch, dispatch.PutVoid()), S_OK);
+    CHECK_EQ(object->QueryInterface(Guid(kIid), class1.PutVoid()), S_OK);
+    if (!dispatch) return;
+    Com<ITypeInfo> info;
+    CHECK_EQ(dispatch->GetTypeInfo(0, 0, info.Put()), S_OK);
+    if (!info) return;
+    CHECK_EQ(NameOf(info.Get()), std::wstring(L"_Class1"));
+    TYPEATTR* type = nullptr;
+    CHECK_EQ(info->GetTypeAttr(&type), S_OK);
+    if (type) {
+        CHECK_EQ(Text(type->guid), std::wstring(kIid));
+        CHECK(type->wTypeFlags & TYPEFLAG_FDUAL);
+        info->ReleaseTypeAttr(type);
+    }
+    // The type info leads back to the library and from there to the class.
+    Com<ITypeLib> library;
+    UINT index = 0;
+    CHECK_EQ(info->GetContainingTypeLib(library.Put(), &index), S_OK);
+    if (!library) return;
+    TLIBATTR* attributes = nullptr;
+    CHECK_EQ(library->GetLibAttr(&attributes), S_OK);
+    if (attributes) {
+        CHECK_EQ(Text(attributes->guid), std::wstring(kLibId));
+        library->ReleaseTLibAttr(attributes);
+    }
+    Com<ITypeInfo> coclass;
+    CHECK_EQ(library->GetTypeInfoOfGuid(Guid(kClsid), coclass.Put()), S_OK);
+    CHECK_EQ(NameOf(coclass.Get()), std::wstring(L"Class1"));
+}
+
+}  // namespace
+
+TEST_CASE(CppClientCreatesClass1ByClsidAndByProgId) {
+    Registration registration;
+    CHECK(registration.Ok());
+
+    CLSID fromProgId{};
+    CHECK_EQ(CLSIDFromProgID(kProgId, &fromProgId), S_OK);
+    CHECK_EQ(Text(fromProgId), std::wstring(kClsid));
+    LPOLESTR progId = nullptr;
+    CHECK_EQ(ProgIDFromCLSID(Guid(kClsid), &progId), S_OK);
+    if (progId) {
+        CHECK_EQ(std::wstring(progId), std::wstring(kProgId));
+        CoTaskMemFree(progId);
+    }
+
+    const struct {
+        const char* story;
+        CLSID clsid;
+        const IID* iid;
+    } rows[] = {
+        {"by CLSID, asking for IUnknown", Guid(kClsid), &IID_IUnknown},
+        {"by CLSID, asking for IDispatch", Guid(kClsid), &IID_IDispatch},
+        {"by ProgID, asking for _Class1", fromProgId, nullptr},
+    };
+    const IID class1 = Guid(kIid);
+    for (const auto& row : rows) {
+        wine_test::Context context(row.story);
+        Com<IUnknown> object;
+        CHECK_EQ(CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER, row.iid ? *row.iid : class1,
+                                  object.PutVoid()),
+                 S_OK);
+        if (object) CheckObject(object.Get());
+    }
+
+    // The registered type library is found through the registry as well.
+    Com<ITypeLib> registered;
+    CHECK_EQ(LoadRegTypeLib(Guid(kLibId), 1, 0, 0, registered.Put()), S_OK);
+}
+
+TEST_CASE(UnregisteredClassIsNotFound) {
+    Com<IUnknown> object;
+    CHECK_EQ(CoCreateInstance(Guid(kClsid), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
+             REGDB_E_CLASSNOTREG);
+    CLSID clsid{};
+    CHECK(FAILED(CLSIDFromProgID(kProgId, &clsid)));
+}
+
+TEST_CASE(ScriptHostCreatesTheObjectOnlyWhileRegistered) {
+    const struct {
+        const char* language;
+        const wchar_t* extension;
+        const char* text;
+    } scripts[] = {
+        {"JScript", L".js", kJScript},
+        {"VBScript", L".vbs", kVbScript},
+    };
+    for (const bool registered : {true, false}) {
+        std::optional<Registration> registration;
+        if (registered) {
+            registration.emplace();
+            CHECK(registration->Ok());
+        }
+        for (const auto& script : scripts) {
+            wine_test::Context context(script.language, registered ? ", registered" : ", not registered");
+            ScriptFile file(script.extension, script.text);
+            const DWORD code = Run(L"cscript.exe //B //Nologo \"" + file.Path() + L"\"");
+            CHECK_EQ(code, registered ? DWORD{0} : DWORD{1});
+        }
+    }
+}
+
+int main() {
+    Apartment apartment;
+    Regsvr32(true);  // start from an unregistered library, whatever ran before
+    return ::wine_test::RunAll();
+}

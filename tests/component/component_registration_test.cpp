@@ -1,0 +1,218 @@
+// Registration of the real library with the platform's regsvr32, and what the
+// registry holds before, during and after; a registration that cannot write
+// leaves nothing behind.
+#include <string>
+#include <vector>
+
+#include "component_support.h"
+#include "wine_test.h"
+
+using namespace component_test;
+
+namespace {
+
+const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClsid;
+const std::wstring kTypeLibKey = std::wstring(L"TypeLib\\") + kLibId;
+const std::wstring kInterfaceKey = std::wstring(L"Interface\\") + kIid;
+
+struct Expected {
+    std::wstring key;
+    const wchar_t* name;  // null: default value
+    std::wstring data;
+};
+
+std::wstring LibraryFolder() {
+    const std::wstring path = LibraryPath();
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
+std::vector<Expected> Published() {
+    return {
+        {kClassKey, nullptr, kProgId},
+        {kClassKey + L"\\InprocServer32", nullptr, LibraryPath()},
+        {kClassKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
+        {kClassKey + L"\\ProgID", nullptr, kProgId},
+        {kClassKey + L"\\TypeLib", nullptr, kLibId},
+        {kClassKey + L"\\Version", nullptr, L"1.0"},
+        {kProgId, nullptr, kProgId},
+        {std::wstring(kProgId) + L"\\CLSID", nullptr, kClsid},
+        {kTypeLibKey + L"\\1.0", nullptr, L"Qualden"},
+        {kTypeLibKey + L"\\1.0\\0\\win32", nullptr, LibraryPath()},
+        {kTypeLibKey + L"\\1.0\\HELPDIR", nullptr, LibraryFolder()},
+        {kInterfaceKey, nullptr, L"_Class1"},
+        {kInterfaceKey + L"\\ProxyStubClsid32", nullptr, kAutomationMarshaler},
+        {kInterfaceKey + L"\\TypeLib", nullptr, kLibId},
+        {kInterfaceKey + L"\\TypeLib", L"Version", L"1.0"},
+    };
+}
+
+// The top keys registration creates; none of them is there without it.
+const std::wstring kTopKeys[] = {kClassKey, kProgId, kTypeLibKey, kInterfaceKey};
+
+std::string Narrow(const std::wstring& text) { return wine_test::Show(text); }
+
+void CheckPublished() {
+    for (const auto& row : Published()) {
+        wine_test::Context context(Narrow(row.key), " ", row.name ? Narrow(row.name) : "(default)");
+        const auto got = StringValue(row.key, row.name);
+        CHECK(got.has_value());
+        // Paths may come back in another letter case.
+        if (got && !SameText(*got, row.data)) CHECK_EQ(*got, row.data);
+    }
+}
+
+void CheckNothingPublished() {
+    for (const auto& key : kTopKeys) {
+        wine_test::Context context(Narrow(key));
+        CHECK(!KeyExists(key));
+    }
+}
+
+using ServerEntry = HRESULT(WINAPI*)();
+
+ServerEntry Entry(const char* name) {
+    static HMODULE library = LoadLibraryW(LibraryPath().c_str());
+    return reinterpret_cast<ServerEntry>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+// A key that another party made volatile: nothing lasting can be created
+// below it, so a registration that needs a subkey there fails half-way, the
+// way it does on a system that denies the write. (Wine keeps no access rights
+// on registry keys, so a denied write cannot be staged directly.)
+class VolatileKey {
+public:
+    explicit VolatileKey(std::wstring key) : key_(std::move(key)) {
+        HKEY created = nullptr;
+        made_ = RegCreateKeyExW(HKEY_CLASSES_ROOT, key_.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_READ, nullptr,
+                                &created, nullptr) == ERROR_SUCCESS;
+        if (created) RegCloseKey(created);
+    }
+    ~VolatileKey() { RegDeleteKeyW(HKEY_CLASSES_ROOT, key_.c_str()); }
+    VolatileKey(const VolatileKey&) = delete;
+    VolatileKey& operator=(const VolatileKey&) = delete;
+    bool Made() const { return made_; }
+    bool RefusesLastingSubkeys() const {
+        const std::wstring probe = key_ + L"\\probe";
+        HKEY created = nullptr;
+        const LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, probe.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                               KEY_READ, nullptr, &created, nullptr);
+        if (created) {
+            RegCloseKey(created);
+            RegDeleteKeyW(HKEY_CLASSES_ROOT, probe.c_str());
+        }
+        return status == ERROR_CHILD_MUST_BE_VOLATILE;
+    }
+
+private:
+    std::wstring key_;
+    bool made_ = false;
+};
+
+}  // namespace
+
+TEST_CASE(Regsvr32RegistersTwiceAndUnregistersCleanly) {
+    CheckNothingPublished();
+    const struct {
+        const char* step;
+        bool unregister;
+        bool publishedAfter;
+    } rows[] = {
+        {"register", false, true},
+        {"register again", false, true},
+        {"unregister", true, false},
+        {"unregister again", true, false},
+    };
+    for (const auto& row : rows) {
+        wine_test::Context context(row.step);
+        CHECK_EQ(Regsvr32(row.unregister), DWORD{0});
+        if (row.publishedAfter) CheckPublished();
+        else CheckNothingPublished();
+    }
+}
+
+TEST_CASE(UnregisteringLeavesWhatOthersAddedBeside) {
+    CHECK_EQ(Regsvr32(false), DWORD{0});
+    const std::wstring foreignKey = kClassKey + L"\\Implemented Categories";
+    const std::wstring otherVersion = kTypeLibKey + L"\\2.0";
+    HKEY created = nullptr;
+    for (const auto& key : {foreignKey, otherVersion}) {
+        CHECK_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &created, nullptr),
+                 LSTATUS{ERROR_SUCCESS});
+        if (created) RegCloseKey(created);
+    }
+
+    CHECK_EQ(Regsvr32(true), DWORD{0});
+    CHECK(KeyExists(foreignKey));
+    CHECK(KeyExists(otherVersion));
+    for (const auto& row : Published()) {
+        wine_test::Context context(Narrow(row.key), " ", row.name ? Narrow(row.name) : "(default)");
+        CHECK(!StringValue(row.key, row.name).has_value());
+    }
+    CHECK(!KeyExists(kClassKey + L"\\InprocServer32"));
+    CHECK(!KeyExists(kTypeLibKey + L"\\1.0"));
+    CHECK(!KeyExists(kProgId));
+    CHECK(!KeyExists(kInterfaceKey));
+
+    for (const auto& key : {foreignKey, otherVersion}) RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, kClassKey.c_str());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, kTypeLibKey.c_str());
+    CheckNothingPublished();
+}
+
+TEST_CASE(RegistrationThatCannotWriteFailsAndTakesBackWhatItWrote) {
+    const HRESULT refused = HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE);
+    const struct {
+        const char* story;
+        std::wstring locked;
+        HRESULT wanted;  // S_OK: any failure will do
+    } rows[] = {
+        {"ProgID key refuses subkeys, after type library and class", kProgId, refused},
+        {"class key refuses subkeys, after type library", kClassKey, refused},
+        {"type library key refuses subkeys, first of all", kTypeLibKey, S_OK},
+    };
+    ServerEntry registerServer = Entry("DllRegisterServer");
+    CHECK(registerServer != nullptr);
+    if (!registerServer) return;
+    for (const auto& row : rows) {
+        wine_test::Context context(row.story);
+        VolatileKey lock(row.locked);
+        CHECK(lock.Made());
+        CHECK(lock.RefusesLastingSubkeys());
+        const HRESULT hr = registerServer();
+        CHECK(FAILED(hr));
+        if (row.wanted != S_OK) CHECK_EQ(hr, row.wanted);
+        for (const auto& key : kTopKeys) {
+            if (key == row.locked) continue;
+            wine_test::Context keyContext(Narrow(key));
+            CHECK(!KeyExists(key));
+        }
+        // The other party's key is still there, as empty as it was.
+        CHECK(KeyExists(row.locked));
+        for (const auto& value : Published()) {
+            if (value.key != row.locked) continue;
+            CHECK(!StringValue(value.key, value.name).has_value());
+        }
+    }
+    // With the way clear again, the same call succeeds.
+    CHECK_EQ(registerServer(), S_OK);
+    CheckPublished();
+    CHECK_EQ(Entry("DllUnregisterServer")(), S_OK);
+    CheckNothingPublished();
+}
+
+TEST_CASE(Regsvr32ReportsAFailedRegistration) {
+    VolatileKey lock(kClassKey);
+    CHECK(lock.RefusesLastingSubkeys());
+    const DWORD code = Regsvr32(false);
+    CHECK(code != kDidNotRun);
+    CHECK(code != 0);
+    CHECK(!KeyExists(kTypeLibKey));
+    CHECK(!KeyExists(kProgId));
+}
+
+int main() {
+    Apartment apartment;
+    const int result = ::wine_test::RunAll();
+    Regsvr32(true);  // whatever a failed case left behind
+    return result;
+}

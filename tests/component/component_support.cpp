@@ -1,0 +1,75 @@
+#include "component_support.h"
+
+#include <vector>
+
+namespace component_test {
+
+GUID Guid(const wchar_t* text) {
+    GUID guid{};
+    CLSIDFromString(text, &guid);
+    return guid;
+}
+
+std::wstring Text(const GUID& guid) {
+    wchar_t text[39] = {};
+    StringFromGUID2(guid, text, 39);
+    return text;
+}
+
+std::wstring LibraryPath() {
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    std::wstring folder(path.data(), length);
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    return folder + L"Qualden.dll";
+}
+
+DWORD Run(const std::wstring& commandLine) {
+    std::wstring mutableLine = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return kDidNotRun;
+    CloseHandle(process.hThread);
+    DWORD code = kDidNotRun;
+    DWORD exitCode = 0;
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(process.hProcess, &exitCode))
+        code = exitCode;
+    else
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+DWORD Regsvr32(bool unregister) {
+    return Run(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + LibraryPath() + L"\"");
+}
+
+bool KeyExists(const std::wstring& key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* name) {
+    wchar_t data[1024];
+    DWORD size = sizeof data;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(data);
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+
+std::wstring NameOf(ITypeInfo* info) {
+    Bstr name;
+    if (info == nullptr || FAILED(info->GetDocumentation(MEMBERID_NIL, name.Put(), nullptr, nullptr, nullptr)))
+        return L"(none)";
+    return name.Text();
+}
+
+}  // namespace component_test

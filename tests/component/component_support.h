@@ -1,0 +1,110 @@
+#pragma once
+// What the component tests share: the identity they expect, owners for COM
+// pointers and registry keys, registry reads, and running the platform's own
+// tools (regsvr32, cscript) as child processes.
+
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+#include <oaidl.h>
+
+namespace component_test {
+
+// The published identity, written out here rather than taken from the
+// library's headers, so that a slip in either shows.
+inline constexpr wchar_t kLibId[] = L"{388304B0-2285-4B92-A002-E110CD55B061}";
+inline constexpr wchar_t kClsid[] = L"{286317DD-E0A0-4921-AFBE-A12D5593FF11}";
+inline constexpr wchar_t kIid[] = L"{BDBACA68-2824-4333-8A0B-93243A671F9C}";
+inline constexpr wchar_t kProgId[] = L"Qualden.Class1";
+inline constexpr wchar_t kAutomationMarshaler[] = L"{00020424-0000-0000-C000-000000000046}";
+inline constexpr wchar_t kStdOleLibId[] = L"{00020430-0000-0000-C000-000000000046}";
+
+GUID Guid(const wchar_t* text);
+std::wstring Text(const GUID& guid);
+
+// Qualden.dll beside the running test program.
+std::wstring LibraryPath();
+
+// What Run answers for a program that did not start or did not end within a minute.
+inline constexpr DWORD kDidNotRun = 0xFFFFFFFF;
+
+// Runs `commandLine` and returns its exit code.
+DWORD Run(const std::wstring& commandLine);
+
+// regsvr32 /s on the library, or with `/u` its unregistration.
+DWORD Regsvr32(bool unregister);
+
+bool KeyExists(const std::wstring& key);  // below HKEY_CLASSES_ROOT
+std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* name);
+
+bool SameText(const std::wstring& a, const std::wstring& b);  // case-insensitive
+
+template <class T>
+class Com {
+public:
+    Com() = default;
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+    ~Com() { Reset(); }
+    void Reset() {
+        if (raw_) raw_->Release();
+        raw_ = nullptr;
+    }
+    T** Put() {
+        Reset();
+        return &raw_;
+    }
+    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
+    T* Get() const { return raw_; }
+    T* operator->() const { return raw_; }
+    explicit operator bool() const { return raw_ != nullptr; }
+
+private:
+    T* raw_ = nullptr;
+};
+
+// COM for the test thread, in a single-threaded apartment.
+class Apartment {
+public:
+    Apartment() { CoInitialize(nullptr); }
+    ~Apartment() { CoUninitialize(); }
+    Apartment(const Apartment&) = delete;
+    Apartment& operator=(const Apartment&) = delete;
+};
+
+// Registers the library with regsvr32 for its lifetime.
+class Registration {
+public:
+    Registration() : registered_(Regsvr32(false) == 0) {}
+    ~Registration() { Regsvr32(true); }
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
+    bool Ok() const { return registered_; }
+
+private:
+    bool registered_;
+};
+
+class Bstr {
+public:
+    Bstr() = default;
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    ~Bstr() { SysFreeString(raw_); }
+    BSTR* Put() {
+        SysFreeString(raw_);
+        raw_ = nullptr;
+        return &raw_;
+    }
+    std::wstring Text() const { return raw_ ? std::wstring(raw_, SysStringLen(raw_)) : std::wstring(); }
+
+private:
+    BSTR raw_ = nullptr;
+};
+
+// A type info's name, read from its own documentation.
+std::wstring NameOf(ITypeInfo* info);
+
+}  // namespace component_test
