@@ -1,45 +1,188 @@
+// The library's boundary as an outside caller meets it: the export table, the
+// imports, the calling convention and TestAddNum.
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "bound_library.h"
 #include "message_box.h"
-#include "qualden.h"
-#include "seh_call.h"
+#include "pe_image.h"
+#include "raised.h"
+#include "stack_balance.h"
 #include "wine_test.h"
+
+using namespace qualden_test;
 
 namespace {
 
-bool Ours(DWORD code) noexcept { return (code & 0xFFFF0000u) == 0xE0AD0000u; }
+struct NamedOrdinal {
+    const char* name;
+    DWORD ordinal;
+};
 
-template <class F>
-F Bind(const char* name) {
-    static HMODULE library = LoadLibraryW(L"Qualden.dll");
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+constexpr NamedOrdinal kPlainExports[] = {
+    {"TestAddNum", 1}, {"TestMsgbox", 2}, {"TestMsgboxVB", 3}, {"TestReturnByte", 4}, {"TestReturnStr", 5},
+};
+
+// Ordinals 6 to 9 are kept for the component server's entries.
+constexpr NamedOrdinal kServerExports[] = {
+    {"DllCanUnloadNow", 6}, {"DllGetClassObject", 7}, {"DllRegisterServer", 8}, {"DllUnregisterServer", 9},
+};
+
+const ExportedName* FindName(const ExportDirectory& exports, const std::string& name) {
+    for (const auto& entry : exports.names) {
+        if (entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
+const NamedOrdinal* FindKnown(const std::string& name) {
+    for (const auto& known : kPlainExports) {
+        if (name == known.name) return &known;
+    }
+    for (const auto& known : kServerExports) {
+        if (name == known.name) return &known;
+    }
+    return nullptr;
+}
+
+// A caller-cleans function of this program: what the measure must see when
+// the arguments are left on the stack.
+[[gnu::noinline]] std::uint32_t __cdecl CallerCleansAdd(std::uint32_t a, std::uint32_t b) { return a + b; }
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
 }
 
 }  // namespace
 
-TEST_CASE(AddNumAddsAndRaisesOverflow) {
-    auto add = Bind<decltype(&TestAddNum)>("TestAddNum");
-    CHECK(add != nullptr);
-    int32_t got = 0;
-    auto call = [&] { got = add(1234, 8766); };
-    CHECK_EQ(qualden::CallCatching(Ours, call), DWORD{0});
-    CHECK_EQ(got, 10000);
-    auto overflow = [&] { got = add(2147483647, 1); };
-    CHECK_EQ(qualden::CallCatching(Ours, overflow), QUALDEN_E_OVERFLOW);
+TEST_CASE(ExportDirectoryNamesTheModuleAndTheFivePlainOrdinals) {
+    const ExportDirectory exports = MappedImage(LibraryModule()).Exports();
+    CHECK_EQ(exports.moduleName, std::string("Qualden.dll"));
+    CHECK_EQ(exports.ordinalBase, DWORD{1});
+    for (const auto& expected : kPlainExports) {
+        wine_test::Context row(expected.name);
+        const ExportedName* entry = FindName(exports, expected.name);
+        CHECK(entry != nullptr);
+        if (entry == nullptr) continue;
+        CHECK_EQ(entry->ordinal, expected.ordinal);
+        const void* byName = reinterpret_cast<const void*>(GetProcAddress(LibraryModule(), expected.name));
+        const void* byOrdinal = reinterpret_cast<const void*>(
+            GetProcAddress(LibraryModule(), MAKEINTRESOURCEA(static_cast<WORD>(expected.ordinal))));
+        CHECK(byName != nullptr);
+        CHECK_EQ(byOrdinal, byName);
+        CHECK_EQ(entry->address, byName);
+    }
 }
 
-TEST_CASE(MsgboxShowsFixedText) {
-    auto box = Bind<decltype(&TestMsgbox)>("TestMsgbox");
-    VARIANT result;
-    result.vt = VT_I4;
-    wine_test::BoxWatcher watcher;
-    CHECK_EQ(box(&result), &result);
-    const auto seen = watcher.Seen();
-    CHECK_EQ(seen.size(), std::size_t{1});
-    if (!seen.empty()) {
-        CHECK_EQ(seen[0].caption, std::wstring(L"呃............"));
-        CHECK_EQ(seen[0].text, std::wstring(L"貌似弹出来鸟...??\?------ API"));
-        CHECK(!seen[0].hasIcon);
+TEST_CASE(EveryExportedNameIsUndecoratedAndKnown) {
+    const ExportDirectory exports = MappedImage(LibraryModule()).Exports();
+    CHECK(exports.names.size() >= std::size(kPlainExports));
+    for (const auto& entry : exports.names) {
+        wine_test::Context row(entry.name, " @", entry.ordinal);
+        CHECK(entry.name.find('@') == std::string::npos);
+        CHECK(!entry.name.empty() && entry.name[0] != '_');
+        const NamedOrdinal* known = FindKnown(entry.name);
+        CHECK(known != nullptr);
+        if (known != nullptr) CHECK_EQ(entry.ordinal, known->ordinal);
     }
-    CHECK_EQ(result.vt, VARTYPE{VT_EMPTY});
+}
+
+TEST_CASE(ImportsOnlySystemLibraries) {
+    static const char* const kSystem[] = {"kernel32.dll", "user32.dll", "msvcrt.dll", "oleaut32.dll",
+                                          "ole32.dll",    "advapi32.dll", "ntdll.dll"};
+    const MappedImage image(LibraryModule());
+    auto modules = image.ImportedModules();
+    CHECK(!modules.empty());
+    for (const auto& module : image.DelayImportedModules()) modules.push_back(module);
+    for (const auto& module : modules) {
+        wine_test::Context row(module);
+        bool system = false;
+        for (const char* name : kSystem) system = system || Lower(module) == name;
+        CHECK(system);
+    }
+}
+
+TEST_CASE(CalleeRemovesItsArguments) {
+    const auto& library = Library();
+    wine_test::BoxWatcher watcher;  // the two message exports show a box each
+    VARIANT record{};
+    char buffer[8] = {};
+    char payload[8] = {};
+    char* textRef = payload;
+    const auto address = [](const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); };
+
+    struct Row {
+        const char* name;
+        RawCall call;
+        std::uint32_t wanted;
+        std::uint32_t bytesLeft;
+    };
+    const Row rows[] = {
+        {"this program's cdecl function", CallWithTwoArguments(reinterpret_cast<const void*>(&CallerCleansAdd), 40, 2),
+         42, 8},
+        {"TestAddNum", CallWithTwoArguments(reinterpret_cast<const void*>(library.addNum), 40, 2), 42, 0},
+        {"TestMsgbox", CallWithOneArgument(reinterpret_cast<const void*>(library.msgbox), address(&record)),
+         address(&record), 0},
+        {"TestMsgboxVB", CallWithTwoArguments(reinterpret_cast<const void*>(library.msgboxVB), address(&record), 0),
+         address(&record), 0},
+        {"TestReturnByte", CallWithTwoArguments(reinterpret_cast<const void*>(library.returnByte), 3, address(buffer)),
+         3, 0},
+        {"TestReturnStr", CallWithTwoArguments(reinterpret_cast<const void*>(library.returnStr), 3, address(&textRef)),
+         3, 0},
+    };
+    for (const auto& row : rows) {
+        wine_test::Context context(row.name);
+        CHECK_EQ(row.call.bytesLeft, row.bytesLeft);
+        CHECK_EQ(row.call.result, row.wanted);
+    }
+    CHECK_EQ(watcher.Seen().size(), std::size_t{2});
+}
+
+TEST_CASE(AddNumSumsOrRaisesOverflow) {
+    struct Row {
+        std::int32_t a, b;
+        bool overflows;
+        std::int32_t sum;
+    };
+    static constexpr Row kRows[] = {
+        {1234, 8766, false, 10000},
+        {-5, 3, false, -2},
+        {INT_MIN, INT_MAX, false, -1},
+        {INT_MAX, INT_MIN, false, -1},
+        {0, 0, false, 0},
+        {INT_MAX, 0, false, INT_MAX},
+        {INT_MIN, 0, false, INT_MIN},
+        {INT_MAX - 1, 1, false, INT_MAX},
+        {INT_MIN + 1, -1, false, INT_MIN},
+        {-1, -1, false, -2},
+        {INT_MAX, -INT_MAX, false, 0},
+        {INT_MAX, 1, true, 0},
+        {1, INT_MAX, true, 0},
+        {INT_MIN, -1, true, 0},
+        {-1, INT_MIN, true, 0},
+        {INT_MAX, INT_MAX, true, 0},
+        {INT_MIN, INT_MIN, true, 0},
+        {INT_MIN, -INT_MAX, true, 0},
+    };
+    constexpr std::int32_t kUntouched = 0x5EED;
+    const auto add = Library().addNum;
+    for (const auto& row : kRows) {
+        wine_test::Context context("TestAddNum(", row.a, ", ", row.b, ")");
+        std::int32_t got = kUntouched;
+        const Raised raised = CallRaising([&] { got = add(row.a, row.b); });
+        if (row.overflows) {
+            CHECK_EQ(raised.code, QUALDEN_E_OVERFLOW);
+            CHECK_EQ(raised.flags & EXCEPTION_NONCONTINUABLE, DWORD{EXCEPTION_NONCONTINUABLE});
+            CHECK_EQ(got, kUntouched);
+        } else {
+            CHECK_EQ(raised.code, DWORD{0});
+            CHECK_EQ(got, row.sum);
+        }
+    }
 }
 
 WINE_TEST_MAIN

@@ -52,7 +52,10 @@ SeenBox ReadBox(HWND box) {
     seen.hasIcon = SendDlgItemMessageW(box, kIconId, STM_GETICON, 0, 0) != 0;
     seen.owner = GetWindow(box, GW_OWNER);
     for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassName(child) == L"Button" && IsWindowVisible(child)) seen.buttons.push_back(WindowText(child));
+        if (ClassName(child) == L"Button" && IsWindowVisible(child)) {
+            seen.buttons.push_back(WindowText(child));
+            seen.buttonIds.push_back(GetDlgCtrlID(child));
+        }
     }
     return seen;
 }

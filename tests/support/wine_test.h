@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 namespace wine_test {
 
 struct Case {
@@ -75,7 +77,19 @@ std::string Show(const T& value) {
     return text.str();
 }
 
+// A crash must fail the run with a nonzero exit code and say where it was;
+// Wine's crash handling alone can leave the exit code at 0.
+inline LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
+    std::printf("unhandled exception 0x%08lX at %p\n", info->ExceptionRecord->ExceptionCode,
+                info->ExceptionRecord->ExceptionAddress);
+    for (const auto& context : Contexts()) std::printf("  in [%s]\n", context.c_str());
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 inline int RunAll() {
+    SetUnhandledExceptionFilter(ReportCrash);
     int passed = 0;
     int failed = 0;
     for (const auto& test : Cases()) {

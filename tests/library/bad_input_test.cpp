@@ -1,0 +1,149 @@
+// Every bad input a caller can hand the exports that take memory or counts:
+// each must raise its code, write nothing and show no box, and the process
+// must go on working afterwards. TestAddNum's only bad input, an overflowing
+// sum, has its rows in exports_test.
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "ansi_bstr.h"
+#include "bound_library.h"
+#include "message_box.h"
+#include "raised.h"
+#include "wine_test.h"
+
+using namespace qualden_test;
+
+namespace {
+
+constexpr unsigned char kSentinel = 0xCD;
+
+// Everything the caller owns in one row, filled with a sentinel so that any
+// byte an export writes shows: a VARIANT record, a byte buffer, an ANSI BSTR
+// with a chosen prefix, and the variable that refers to its payload.
+struct CallerMemory {
+    static constexpr std::size_t kBufferSize = 32;
+    static constexpr std::size_t kPayloadSize = 32;
+
+    alignas(8) VARIANT record;
+    unsigned char buffer[kBufferSize];
+    std::int32_t prefix;
+    unsigned char payload[kPayloadSize];
+    char* textRef;
+
+    CallerMemory(std::int32_t payloadPrefix, bool nullPayload) {
+        std::memset(static_cast<void*>(this), kSentinel, sizeof *this);
+        buffer[kBufferSize - 1] = 0;  // a call that wrongly succeeded stops here
+        prefix = payloadPrefix;
+        textRef = nullPayload ? nullptr : reinterpret_cast<char*>(payload);
+    }
+    char* Buffer() { return reinterpret_cast<char*>(buffer); }
+    const char* Payload() const { return reinterpret_cast<const char*>(payload); }
+};
+// Compared byte for byte, so no padding may hide between the parts.
+static_assert(sizeof(CallerMemory) ==
+              sizeof(VARIANT) + CallerMemory::kBufferSize + 4 + CallerMemory::kPayloadSize + sizeof(char*));
+
+struct Row {
+    const char* story;
+    DWORD wanted;
+    std::int32_t prefix;  // of the row's ANSI BSTR
+    bool nullPayload;     // the variable textRef points to holds null
+    void (*call)(CallerMemory&);
+};
+
+constexpr std::int32_t kGoodPrefix = 4;
+constexpr std::int32_t kTooLargeForAnyString = INT_MAX;
+constexpr std::int32_t kTooLargeToAllocate = 0x3FFFFFFF;  // 2 GiB of UTF-16 in a 2 GiB address space
+
+const Row kRows[] = {
+    {"TestReturnByte count 0", QUALDEN_E_INDEX, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().returnByte(0, m.Buffer()); }},
+    {"TestReturnByte count -1", QUALDEN_E_INDEX, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().returnByte(-1, m.Buffer()); }},
+    {"TestReturnByte count -2147483648", QUALDEN_E_OVERFLOW, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().returnByte(INT_MIN, m.Buffer()); }},
+    {"TestReturnByte count 2147483647", QUALDEN_E_OUT_OF_MEMORY, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().returnByte(INT_MAX, m.Buffer()); }},
+    {"TestReturnByte null buffer", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+     [](CallerMemory&) { Library().returnByte(5, nullptr); }},
+
+    {"TestReturnStr count 0", QUALDEN_E_INDEX, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().returnStr(0, &m.textRef); }},
+    {"TestReturnStr count -1", QUALDEN_E_INDEX, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().returnStr(-1, &m.textRef); }},
+    {"TestReturnStr count -2147483648", QUALDEN_E_OVERFLOW, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().returnStr(INT_MIN, &m.textRef); }},
+    {"TestReturnStr count 2147483647", QUALDEN_E_OUT_OF_MEMORY, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().returnStr(INT_MAX, &m.textRef); }},
+    {"TestReturnStr null reference", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+     [](CallerMemory&) { Library().returnStr(5, nullptr); }},
+    {"TestReturnStr null payload", QUALDEN_E_INVALID_POINTER, kGoodPrefix, true,
+     [](CallerMemory& m) { Library().returnStr(5, &m.textRef); }},
+
+    {"TestMsgbox null record", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+     [](CallerMemory&) { Library().msgbox(nullptr); }},
+
+    {"TestMsgboxVB null record", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().msgboxVB(nullptr, m.Payload()); }},
+    {"TestMsgboxVB null record and null payload", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+     [](CallerMemory&) { Library().msgboxVB(nullptr, nullptr); }},
+    {"TestMsgboxVB prefix 0", QUALDEN_E_INDEX, 0, false,
+     [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
+    {"TestMsgboxVB prefix -1", QUALDEN_E_INDEX, -1, false,
+     [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
+    {"TestMsgboxVB prefix -2147483648", QUALDEN_E_OVERFLOW, INT_MIN, false,
+     [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
+    {"TestMsgboxVB prefix 2147483647", QUALDEN_E_OUT_OF_MEMORY, kTooLargeForAnyString, false,
+     [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
+    {"TestMsgboxVB prefix 1073741823", QUALDEN_E_OUT_OF_MEMORY, kTooLargeToAllocate, false,
+     [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
+};
+
+}  // namespace
+
+TEST_CASE(BadInputRaisesItsCodeWritesNothingShowsNoBox) {
+    for (const auto& row : kRows) {
+        wine_test::Context context(row.story);
+        CallerMemory memory(row.prefix, row.nullPayload);
+        const CallerMemory before = memory;
+        Raised raised;
+        {
+            wine_test::BoxWatcher watcher;
+            raised = CallRaising([&] { row.call(memory); });
+            CHECK_EQ(watcher.Seen().size(), std::size_t{0});
+        }
+        CHECK_EQ(raised.code, row.wanted);
+        CHECK_EQ(raised.flags & EXCEPTION_NONCONTINUABLE, DWORD{EXCEPTION_NONCONTINUABLE});
+        CHECK_EQ(Hex(&memory, sizeof memory), Hex(&before, sizeof before));
+    }
+}
+
+TEST_CASE(AfterTheBadInputEveryExportStillWorks) {
+    CHECK_EQ(Library().addNum(1234, 8766), 10000);
+
+    char buffer[22] = {};
+    CHECK_EQ(Library().returnByte(20, buffer), 20);
+    CHECK(AllLetters(buffer, 20));
+
+    const AnsiBstr text(std::string(40, '\0'));
+    char* textRef = text.payload();
+    CHECK_EQ(Library().returnStr(40, &textRef), 40);
+    CHECK(AllLetters(text.payload(), 40));
+
+    wine_test::BoxWatcher watcher;
+    VARIANT record;
+    record.vt = VT_I4;
+    CHECK_EQ(Library().msgbox(&record), &record);
+    CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+    const AnsiBstr prompt("still here");
+    record.vt = VT_I4;
+    CHECK_EQ(Library().msgboxVB(&record, prompt.payload()), &record);
+    CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+    const auto seen = watcher.Seen();
+    CHECK_EQ(seen.size(), std::size_t{2});
+    if (seen.size() == 2) CHECK_EQ(seen[1].text, std::wstring(L"still here"));
+}
+
+WINE_TEST_MAIN

@@ -1,0 +1,117 @@
+// TestReturnByte and TestReturnStr: letters written into memory the caller
+// owns, and nothing else touched.
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ansi_bstr.h"
+#include "bound_library.h"
+#include "raised.h"
+#include "wine_test.h"
+
+using namespace qualden_test;
+using namespace std::string_literals;
+
+TEST_CASE(ReturnByteCountsUpToTheFirstZeroByte) {
+    struct Row {
+        const char* story;
+        std::int32_t count;
+        std::string buffer;  // the caller's bytes before the call
+        std::int32_t wanted;
+    };
+    const Row rows[] = {
+        {"count 20 into 22 zero bytes", 20, std::string(22, '\0'), 20},
+        {"count 5, bytes 5..8 non-zero, zero at 9", 5, "-----1234\0"s, 9},
+        {"count 1 into two zero bytes", 1, std::string(2, '\0'), 1},
+        {"count 3, zero right after", 3, "xyz\0tail"s, 3},
+        {"count 1000 into 1001 zero bytes", 1000, std::string(1001, '\0'), 1000},
+    };
+    for (const auto& row : rows) {
+        wine_test::Context context(row.story);
+        std::string buffer = row.buffer;
+        std::int32_t got = -1;
+        const Raised raised = CallRaising([&] { got = Library().returnByte(row.count, buffer.data()); });
+        CHECK_EQ(raised.code, DWORD{0});
+        CHECK_EQ(got, row.wanted);
+        const auto count = static_cast<std::size_t>(row.count);
+        if (!AllLetters(buffer.data(), count)) CHECK_EQ(Hex(buffer.data(), count), std::string("only letters"));
+        CHECK_EQ(Hex(buffer.data() + count, buffer.size() - count),
+                 Hex(row.buffer.data() + count, row.buffer.size() - count));
+    }
+}
+
+TEST_CASE(ReturnStrWritesOnlyTheFirstCountPayloadBytes) {
+    struct Row {
+        const char* story;
+        std::int32_t count;
+        std::string payload;  // the caller's ANSI BSTR before the call
+    };
+    const Row rows[] = {
+        {"count 40 into a 40-byte string of zeros", 40, std::string(40, '\0')},
+        {"count 3 into a 10-byte string", 3, "0123456789"},
+        {"count equal to the length", 10, "0123456789"},
+        {"count 1 into a 1-byte string", 1, "#"},
+        {"count 2, zero bytes inside the rest", 2, "ab\0cd\0ef"s},
+    };
+    for (const auto& row : rows) {
+        wine_test::Context context(row.story);
+        const AnsiBstr text(row.payload);
+        char* textRef = text.payload();
+        std::int32_t got = -1;
+        const Raised raised = CallRaising([&] { got = Library().returnStr(row.count, &textRef); });
+        CHECK_EQ(raised.code, DWORD{0});
+        CHECK_EQ(got, row.count);
+        CHECK_EQ(textRef, text.payload());
+        CHECK_EQ(text.byteLength(), static_cast<UINT>(row.payload.size()));
+        const auto count = static_cast<std::size_t>(row.count);
+        if (!AllLetters(text.payload(), count)) CHECK_EQ(Hex(text.payload(), count), std::string("only letters"));
+        // The rest of the payload and the terminator as the caller left them.
+        CHECK_EQ(Hex(text.payload() + count, row.payload.size() + 1 - count),
+                 Hex(row.payload.c_str() + count, row.payload.size() + 1 - count));
+    }
+}
+
+TEST_CASE(EveryLetterOccursAndNothingElse) {
+    std::set<char> seen;
+    std::string letters(260, '\0');
+    for (int call = 0; call < 40; ++call) {
+        wine_test::Context context("call ", call);
+        std::string buffer(letters.size() + 1, '\0');
+        char* textRef = letters.data();
+        CHECK_EQ(Library().returnByte(static_cast<std::int32_t>(letters.size()), buffer.data()),
+                 static_cast<std::int32_t>(letters.size()));
+        CHECK_EQ(Library().returnStr(static_cast<std::int32_t>(letters.size()), &textRef),
+                 static_cast<std::int32_t>(letters.size()));
+        for (const std::string* drawn : {&buffer, &letters}) {
+            const std::size_t size = letters.size();
+            if (!AllLetters(drawn->data(), size)) CHECK_EQ(Hex(drawn->data(), size), std::string("only letters"));
+            seen.insert(drawn->begin(), drawn->begin() + static_cast<std::ptrdiff_t>(size));
+        }
+    }
+    std::string all(seen.begin(), seen.end());
+    CHECK_EQ(all, std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+}
+
+TEST_CASE(SuccessiveCallsContinueTheSequence) {
+    // Both exports draw from one sequence that nothing resets, so no two
+    // calls repeat the same letters.
+    std::vector<std::string> drawn;
+    for (int call = 0; call < 10; ++call) {
+        std::string buffer(41, '\0');
+        Library().returnByte(40, buffer.data());
+        drawn.push_back(buffer.substr(0, 40));
+        const AnsiBstr text(std::string(40, '\0'));
+        char* textRef = text.payload();
+        Library().returnStr(40, &textRef);
+        drawn.emplace_back(text.payload(), 40);
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+            wine_test::Context context("calls ", i, " and ", j);
+            CHECK(drawn[i] != drawn[j]);
+        }
+    }
+}
+
+WINE_TEST_MAIN

@@ -1,0 +1,123 @@
+// TestMsgbox and TestMsgboxVB: the real boxes, read and dismissed through
+// their own controls, and the VARIANT record each hands back.
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "ansi_bstr.h"
+#include "bound_library.h"
+#include "message_box.h"
+#include "owner_window.h"
+#include "raised.h"
+#include "wine_test.h"
+
+using namespace qualden_test;
+using namespace std::string_literals;
+
+namespace {
+
+const std::wstring kCaption = L"呃............";
+const std::wstring kApiText = L"貌似弹出来鸟...??\?------ API";
+
+// "测试字符串参数传入" in code page 936.
+const std::string kGbkPayload =
+    "\xB2\xE2\xCA\xD4\xD7\xD6\xB7\xFB\xB4\xAE\xB2\xCE\xCA\xFD\xB4\xAB\xC8\xEB";
+
+// A record the export must overwrite: anything but VT_EMPTY.
+VARIANT FilledRecord() {
+    VARIANT record;
+    std::memset(&record, 0xCD, sizeof record);
+    record.vt = VT_I4;
+    return record;
+}
+
+// Checks one dismissed box against what the caller should have seen.
+void CheckBox(const std::vector<wine_test::SeenBox>& seen, const std::wstring& text, bool icon, HWND owner) {
+    CHECK_EQ(seen.size(), std::size_t{1});
+    if (seen.empty()) return;
+    const auto& box = seen.front();
+    CHECK_EQ(box.caption, kCaption);
+    CHECK_EQ(box.text, text);
+    CHECK_EQ(box.hasIcon, icon);
+    CHECK_EQ(box.owner, owner);
+    CHECK_EQ(box.buttonIds.size(), std::size_t{1});
+    if (!box.buttonIds.empty()) CHECK_EQ(box.buttonIds.front(), IDOK);
+}
+
+}  // namespace
+
+TEST_CASE(TheCallerConvertsTheTestTextToEighteenBytes) {
+    CHECK_EQ(GetACP(), UINT{936});
+    const std::string converted = ToAnsi(L"测试字符串参数传入");
+    CHECK_EQ(Hex(converted.data(), converted.size()), Hex(kGbkPayload.data(), kGbkPayload.size()));
+}
+
+TEST_CASE(MsgboxShowsTheFixedTextWithoutIconOrOwner) {
+    // Twice without a window, then once while the caller has an active
+    // window: the box never takes an owner.
+    for (int call = 0; call < 3; ++call) {
+        wine_test::Context context("call ", call);
+        std::optional<OwnerWindow> window;
+        if (call == 2) {
+            window.emplace();
+            CHECK_EQ(GetActiveWindow(), window->get());
+        }
+        VARIANT record = FilledRecord();
+        VARIANT* returned = nullptr;
+        wine_test::BoxWatcher watcher;
+        const Raised raised = CallRaising([&] { returned = Library().msgbox(&record); });
+        CHECK_EQ(raised.code, DWORD{0});
+        CheckBox(watcher.Seen(), kApiText, false, nullptr);
+        CHECK_EQ(returned, &record);
+        CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+    }
+}
+
+TEST_CASE(MsgboxVBShowsTheCallersTextWithTheInformationIcon) {
+    const AnsiBstr gbk(ToAnsi(L"测试字符串参数传入"));
+    const AnsiBstr withZero("AB\0C"s);
+    const PrefixedBuffer unterminated(3, "XYZ!!!!!");  // no zero byte after the payload
+    const PrefixedBuffer shortPrefix(2, "ABCD\0"s);
+    const AnsiBstr oneByte("x");
+    struct Row {
+        const char* story;
+        const char* payload;
+        std::wstring wanted;
+    };
+    const Row rows[] = {
+        {"the 18 bytes of the test text", gbk.payload(), L"测试字符串参数传入"},
+        {"null payload: empty text", nullptr, L""},
+        // The decoded text keeps its zero; the box shows what comes before it.
+        {"65,66,0,67 with prefix 4", withZero.payload(), L"AB"},
+        {"payload with no terminator", unterminated.payload(), L"XYZ"},
+        {"prefix shorter than the terminated text", shortPrefix.payload(), L"AB"},
+        {"one byte", oneByte.payload(), L"x"},
+    };
+    CHECK_EQ(gbk.byteLength(), UINT{18});
+    for (const auto& row : rows) {
+        wine_test::Context context(row.story);
+        VARIANT record = FilledRecord();
+        VARIANT* returned = nullptr;
+        wine_test::BoxWatcher watcher;
+        const Raised raised = CallRaising([&] { returned = Library().msgboxVB(&record, row.payload); });
+        CHECK_EQ(raised.code, DWORD{0});
+        CheckBox(watcher.Seen(), row.wanted, true, nullptr);
+        CHECK_EQ(returned, &record);
+        CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+    }
+}
+
+TEST_CASE(MsgboxVBIsModalToTheCallersActiveWindow) {
+    OwnerWindow window;
+    CHECK_EQ(GetActiveWindow(), window.get());
+    const AnsiBstr text("owned");
+    VARIANT record = FilledRecord();
+    wine_test::BoxWatcher watcher;
+    const Raised raised = CallRaising([&] { Library().msgboxVB(&record, text.payload()); });
+    CHECK_EQ(raised.code, DWORD{0});
+    CheckBox(watcher.Seen(), L"owned", true, window.get());
+    CHECK(IsWindowEnabled(window.get()));
+    CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+}
+
+WINE_TEST_MAIN

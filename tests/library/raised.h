@@ -1,0 +1,56 @@
+#pragma once
+// What a caller sees of a failing export: the code of the Win32 exception it
+// raised and the flags it was raised with.
+
+#include <windows.h>
+
+#include "seh_call.h"
+
+namespace qualden_test {
+
+inline bool IsLibraryCode(DWORD code) noexcept { return (code & 0xFFFF0000u) == 0xE0AD0000u; }
+
+struct Raised {
+    DWORD code = 0;   // 0: the call returned
+    DWORD flags = 0;  // ExceptionFlags as first seen, before any unwinding
+};
+
+namespace detail {
+
+// Records the flags of the library's exceptions on their first pass, which
+// reaches vectored handlers before any frame handler.
+class FlagRecorder {
+public:
+    FlagRecorder() : handle_(AddVectoredExceptionHandler(1, Record)) { Flags() = 0; }
+    ~FlagRecorder() { RemoveVectoredExceptionHandler(handle_); }
+    FlagRecorder(const FlagRecorder&) = delete;
+    FlagRecorder& operator=(const FlagRecorder&) = delete;
+
+    static DWORD& Flags() noexcept {
+        static DWORD flags = 0;
+        return flags;
+    }
+
+private:
+    static LONG CALLBACK Record(EXCEPTION_POINTERS* info) {
+        if (IsLibraryCode(info->ExceptionRecord->ExceptionCode)) Flags() = info->ExceptionRecord->ExceptionFlags;
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+
+    void* handle_;
+};
+
+}  // namespace detail
+
+// Calls body(); the library's exceptions are caught and reported, any other
+// goes on up. body must hold nothing with a destructor across the call.
+template <class F>
+Raised CallRaising(F&& body) {
+    detail::FlagRecorder recorder;
+    Raised raised;
+    raised.code = qualden::CallCatching(IsLibraryCode, body);
+    raised.flags = detail::FlagRecorder::Flags();
+    return raised;
+}
+
+}  // namespace qualden_test
