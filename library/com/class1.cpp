@@ -44,7 +44,7 @@ Class1::~Class1() { state_.ObjectDestroyed(); }
 HRESULT Class1::QueryInterface(REFIID riid, void** ppv) noexcept {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID__Class1) {
+    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == IID__Class1) {
         *ppv = static_cast<_Class1*>(this);
         AddRef();
         return S_OK;
@@ -75,13 +75,13 @@ HRESULT Class1::GetTypeInfo(UINT index, LCID, ITypeInfo** info) noexcept {
 }
 
 HRESULT Class1::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) noexcept {
-    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    if (riid != GUID{}) return DISP_E_UNKNOWNINTERFACE;
     return DispGetIDsOfNames(vtableInfo_.Get(), names, count, ids);
 }
 
 HRESULT Class1::Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
                        VARIANT* result, EXCEPINFO* exception, UINT* argumentError) noexcept {
-    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    if (riid != GUID{}) return DISP_E_UNKNOWNINTERFACE;
     return DispInvoke(static_cast<_Class1*>(this), vtableInfo_.Get(), member, flags, params, result,
                       exception, argumentError);
 }

@@ -28,7 +28,7 @@ ClassFactory::~ClassFactory() { state_.ObjectDestroyed(); }
 HRESULT ClassFactory::QueryInterface(REFIID riid, void** ppv) noexcept {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+    if (riid == __uuidof(IUnknown) || riid == __uuidof(IClassFactory)) {
         *ppv = static_cast<IClassFactory*>(this);
         AddRef();
         return S_OK;

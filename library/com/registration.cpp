@@ -29,8 +29,18 @@ std::wstring RegistryForm(const GUID& guid) {
     return text;
 }
 
+// Decimal digits by hand: std::to_wstring brings the whole wide printf along.
+std::wstring DecimalText(WORD value) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
 std::wstring VersionText(const ServerDescription& server) {
-    return std::to_wstring(server.majorVersion) + L'.' + std::to_wstring(server.minorVersion);
+    return DecimalText(server.majorVersion) + L'.' + DecimalText(server.minorVersion);
 }
 
 // The values one class publishes, parents before children.
