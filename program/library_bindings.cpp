@@ -1,0 +1,105 @@
+#include "library_bindings.h"
+
+#include "ansi_bstr.h"
+#include "error_text.h"
+#include "program_error.h"
+#include "seh_call.h"
+#include "unique_any.h"
+
+namespace varnick::library {
+namespace {
+
+using MsgboxVBFn = VARIANT*(WINAPI*)(VARIANT*, const char*);
+using MsgboxFn = VARIANT*(WINAPI*)(VARIANT*);
+using AddNumFn = std::int32_t(WINAPI*)(std::int32_t, std::int32_t);
+using ReturnByteFn = std::int32_t(WINAPI*)(std::int32_t, char*);
+using ReturnStrFn = std::int32_t(WINAPI*)(std::int32_t, char**);
+
+// The cache slots, one per declared function, empty until its first call.
+MsgboxVBFn msgboxVBSlot = nullptr;
+MsgboxFn msgboxSlot = nullptr;
+AddNumFn addNumSlot = nullptr;
+ReturnByteFn returnByteSlot = nullptr;
+ReturnStrFn returnStrSlot = nullptr;
+
+HMODULE LoadedLibrary() {
+    static unique_hmodule library;
+    if (!library) {
+        library.reset(LoadLibraryW(kLibraryFileName));
+        if (!library) {
+            const DWORD error = GetLastError();
+            throw ProgramError(LibraryNotLoadedText(error));
+        }
+    }
+    return library.get();
+}
+
+template <class Fn>
+Fn Bound(Fn& slot, const wchar_t* exportName) {
+    if (slot == nullptr) {
+        char name[64] = {};
+        WideCharToMultiByte(CP_ACP, 0, exportName, -1, name, sizeof name - 1, nullptr, nullptr);
+        const FARPROC address = GetProcAddress(LoadedLibrary(), name);
+        if (address == nullptr) {
+            const DWORD error = GetLastError();
+            throw ProgramError(ExportNotFoundText(exportName, error));
+        }
+        slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
+    }
+    return slot;
+}
+
+bool IsLibraryException(DWORD code) noexcept { return (code & 0xFFFF0000u) == 0xE0AD0000u; }
+
+// Runs `call`, which holds nothing that needs destroying, and turns a library
+// exception into the program's error after the call's frames are gone.
+template <class Call>
+void CallLibrary(Call& call) {
+    const DWORD code = qualden::CallCatching(IsLibraryException, call);
+    if (code != 0) throw ProgramError(LibraryErrorText(code));
+}
+
+}  // namespace
+
+void TestMsgboxVB(VARIANT* result, const std::wstring& text) {
+    const MsgboxVBFn fn = Bound(msgboxVBSlot, L"TestMsgboxVB");
+    const unique_bstr ansi = ToAnsiBstr(text);
+    const char* payload = reinterpret_cast<const char*>(ansi.get());
+    auto call = [&] { fn(result, payload); };
+    CallLibrary(call);
+}
+
+void TestMsgbox(VARIANT* result) {
+    const MsgboxFn fn = Bound(msgboxSlot, L"TestMsgbox");
+    auto call = [&] { fn(result); };
+    CallLibrary(call);
+}
+
+std::int32_t TestAddNum(std::int32_t a, std::int32_t b) {
+    const AddNumFn fn = Bound(addNumSlot, L"TestAddNum");
+    std::int32_t sum = 0;
+    auto call = [&] { sum = fn(a, b); };
+    CallLibrary(call);
+    return sum;
+}
+
+std::int32_t TestReturnByte(std::int32_t count, char* buffer) {
+    const ReturnByteFn fn = Bound(returnByteSlot, L"TestReturnByte");
+    std::int32_t length = 0;
+    auto call = [&] { length = fn(count, buffer); };
+    CallLibrary(call);
+    return length;
+}
+
+std::int32_t TestReturnStr(std::int32_t count, std::wstring& text) {
+    const ReturnStrFn fn = Bound(returnStrSlot, L"TestReturnStr");
+    const unique_bstr ansi = ToAnsiBstr(text);
+    BSTR variable = ansi.get();
+    std::int32_t copied = 0;
+    auto call = [&] { copied = fn(count, reinterpret_cast<char**>(&variable)); };
+    CallLibrary(call);
+    text = FromAnsiBstr(variable);
+    return copied;
+}
+
+}  // namespace varnick::library

@@ -1,0 +1,16 @@
+#include <windows.h>
+
+#include "form1.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    varnick::Form1 form;
+    if (!form.Create(instance, showCommand)) return 1;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Lets Tab and the arrow keys move the focus between the buttons.
+        if (IsDialogMessageW(form.window(), &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

@@ -1,0 +1,332 @@
+// Drives the real Varnick.exe through its window only: layout, font, tab
+// order, each button's box, the library's late loading, the error box, the
+// end of the process. Run with "--dpi N" to insist on the system DPI.
+
+#include <cstring>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "font_probe.h"
+#include "message_box.h"
+#include "running_varnick.h"
+#include "wine_test.h"
+
+namespace {
+
+using varnick_test::RunningVarnick;
+using varnick_test::WaitFor;
+using varnick_test::WindowText;
+
+constexpr DWORD kBoxTimeoutMs = 20000;
+
+int wantedDpi = 0;  // from the command line; 0: whatever the system has
+
+int SystemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// A 96-dpi pixel value at the system's DPI, rounded half away from zero.
+int Scaled(int pixels96) { return MulDiv(pixels96, SystemDpi(), 96); }
+
+struct ButtonRow {
+    const wchar_t* caption;
+    RECT rect96;  // left, top, right, bottom in client pixels at 96 dpi
+};
+
+const ButtonRow kButtonRows[] = {
+    {L"消息框测试(VB)", {21, 12, 265, 46}},
+    {L"消息框测试(API)", {21, 48, 265, 82}},
+    {L"两数相加测试", {21, 84, 265, 118}},
+    {L"返回指定长度随机字符串测试(LPSTR)", {21, 120, 265, 154}},
+    {L"返回指定长度随机字符串测试(BSTR)", {21, 156, 265, 190}},
+};
+
+std::wstring VarnickPath() { return varnick_test::OwnFolder() + L"Varnick.exe"; }
+
+std::vector<HWND> Buttons(HWND form) {
+    std::vector<HWND> buttons;
+    for (HWND child = GetWindow(form, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        buttons.push_back(child);
+    }
+    return buttons;
+}
+
+HWND FocusOf(DWORD threadId) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
+}
+
+bool IsLetters(const std::wstring& text) {
+    for (wchar_t c : text) {
+        if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'))) return false;
+    }
+    return true;
+}
+
+// Presses button `index` and returns the box it shows, dismissed.
+std::optional<wine_test::SeenBox> Press(const RunningVarnick& varnick, HWND form, std::size_t index) {
+    const auto buttons = Buttons(form);
+    if (index >= buttons.size()) return std::nullopt;
+    PostMessageW(buttons[index], BM_CLICK, 0, 0);
+    return wine_test::DismissNextBox(varnick.pid(), kBoxTimeoutMs);
+}
+
+// A folder of its own under the temporary folder holding a copy of Varnick.exe
+// and, when given, a Qualden.dll copied from `library` in the build folder;
+// removed again at the end.
+class ScratchFolder {
+public:
+    ScratchFolder(const wchar_t* name, const wchar_t* library) {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + name + L"\\";
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        Copy(VarnickPath(), L"Varnick.exe");
+        if (library != nullptr) Copy(varnick_test::OwnFolder() + library, L"Qualden.dll");
+    }
+    ~ScratchFolder() {
+        for (const auto& file : files_) DeleteFileW(file.c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::wstring Varnick() const { return folder_ + L"Varnick.exe"; }
+
+private:
+    void Copy(const std::wstring& from, const wchar_t* as) {
+        const std::wstring to = folder_ + as;
+        CHECK(CopyFileW(from.c_str(), to.c_str(), FALSE));
+        files_.push_back(to);
+    }
+
+    std::wstring folder_;
+    std::vector<std::wstring> files_;
+};
+
+TEST_CASE(RunsAtTheWantedDpi) {
+    if (wantedDpi != 0) CHECK_EQ(SystemDpi(), wantedDpi);
+}
+
+TEST_CASE(CarriesItsIconAndVersion) {
+    HMODULE exe = LoadLibraryExW(VarnickPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    CHECK(exe != nullptr);
+    if (exe == nullptr) return;
+    HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    CHECK(group != nullptr);
+    if (group != nullptr) {
+        const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(exe, group)));
+        WORD count = 0;
+        std::memcpy(&count, bytes + 4, 2);
+        CHECK_EQ(count, WORD{3});
+        struct Wanted {
+            int size, colours, bits;
+        } const wanted[] = {{32, 2, 1}, {32, 16, 4}, {16, 16, 4}};
+        for (int i = 0; i < count && i < 3; ++i) {
+            wine_test::Context row("icon image ", i);
+            const BYTE* entry = bytes + 6 + 14 * i;  // GRPICONDIRENTRY
+            WORD bits = 0;
+            std::memcpy(&bits, entry + 6, 2);
+            CHECK_EQ(int{entry[0]}, wanted[i].size);
+            CHECK_EQ(int{entry[1]}, wanted[i].size);
+            CHECK_EQ(int{entry[2]}, wanted[i].colours);
+            CHECK_EQ(int{bits}, wanted[i].bits);
+        }
+    }
+    FreeLibrary(exe);
+
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(VarnickPath().c_str(), &ignored);
+    std::vector<BYTE> info(size);
+    CHECK(size != 0 && GetFileVersionInfoW(VarnickPath().c_str(), 0, size, info.data()));
+    void* value = nullptr;
+    UINT length = 0;
+    CHECK(VerQueryValueW(info.data(), L"\\StringFileInfo\\080404B0\\FileVersion", &value, &length));
+    if (value != nullptr) CHECK_EQ(std::wstring(static_cast<const wchar_t*>(value)), std::wstring(L"1.00"));
+}
+
+TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
+    RunningVarnick varnick(VarnickPath());
+    CHECK(varnick.started());
+    HWND form = varnick.WaitForForm();
+    CHECK(form != nullptr);
+    if (form == nullptr) return;
+
+    RECT client{};
+    GetClientRect(form, &client);
+    CHECK_EQ(client.right, LONG{Scaled(284)});
+    CHECK_EQ(client.bottom, LONG{Scaled(197)});
+
+    const auto buttons = Buttons(form);
+    CHECK_EQ(buttons.size(), std::size_t{5});
+    FontProbe probe{};
+    for (std::size_t i = 0; i < buttons.size() && i < 5; ++i) {
+        wine_test::Context row("Command", i + 1);
+        probe.buttons[i] = buttons[i];
+        wchar_t className[32] = {};
+        GetClassNameW(buttons[i], className, 32);
+        CHECK_EQ(std::wstring(className), std::wstring(L"Button"));
+        CHECK_EQ(WindowText(buttons[i]), std::wstring(kButtonRows[i].caption));
+        const LONG style = GetWindowLongW(buttons[i], GWL_STYLE);
+        CHECK_EQ(style & 0x0F, LONG{BS_PUSHBUTTON});
+        CHECK((style & WS_TABSTOP) != 0);
+        RECT rect{};
+        GetWindowRect(buttons[i], &rect);
+        MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&rect), 2);
+        const RECT& want = kButtonRows[i].rect96;
+        CHECK_EQ(rect.left, LONG{Scaled(want.left)});
+        CHECK_EQ(rect.top, LONG{Scaled(want.top)});
+        CHECK_EQ(rect.right - rect.left, LONG{Scaled(want.right - want.left)});
+        CHECK_EQ(rect.bottom - rect.top, LONG{Scaled(want.bottom - want.top)});
+    }
+
+    // Tab walks the buttons in order and wraps round.
+    CHECK_EQ(FocusOf(varnick.threadId()), buttons.empty() ? nullptr : buttons[0]);
+    for (std::size_t step = 1; step <= buttons.size(); ++step) {
+        wine_test::Context row("Tab press ", step);
+        HWND want = buttons[step % buttons.size()];
+        PostMessageW(FocusOf(varnick.threadId()), WM_KEYDOWN, VK_TAB, 0);
+        PostMessageW(FocusOf(varnick.threadId()), WM_KEYUP, VK_TAB, 0xC0000000);
+        CHECK(WaitFor([&] { return FocusOf(varnick.threadId()) == want; }, 5000));
+        CHECK_EQ(FocusOf(varnick.threadId()), want);
+    }
+
+    CHECK(!varnick.HasModule(L"Qualden.dll"));
+
+    CHECK(varnick.RunInside(varnick_test::OwnFolder() + L"varnick_font_probe.dll", "ReadButtonFonts", &probe,
+                            sizeof probe));
+    for (int i = 0; i < kProbedButtons; ++i) {
+        wine_test::Context row("font of Command", i + 1);
+        const LOGFONTW& font = probe.fonts[i];
+        CHECK(probe.read[i]);
+        CHECK_EQ(std::wstring(font.lfFaceName), std::wstring(L"宋体"));
+        CHECK_EQ(font.lfHeight, LONG{-Scaled(12)});
+        CHECK_EQ(font.lfWeight, LONG{400});
+        CHECK_EQ(int{font.lfCharSet}, 134);
+        CHECK(!font.lfItalic && !font.lfUnderline && !font.lfStrikeOut);
+    }
+
+    // Closed without a press: the library was never loaded.
+    CHECK(!varnick.HasModule(L"Qualden.dll"));
+    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+}
+
+TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
+    RunningVarnick varnick(VarnickPath());
+    HWND form = varnick.WaitForForm();
+    CHECK(form != nullptr);
+    if (form == nullptr) return;
+    CHECK(!varnick.HasModule(L"Qualden.dll"));
+
+    const std::wstring lengthLabel = L"返回字符串长度 = ";
+    struct BoxRow {
+        std::size_t button;
+        const wchar_t* caption;
+        std::wstring textStart;  // whole text, unless letters follow
+        std::size_t letters;
+        bool icon;
+        bool ownedByForm;
+    };
+    const BoxRow rows[] = {
+        {0, L"呃............", L"测试字符串参数传入", 0, true, false},
+        {1, L"呃............", L"貌似弹出来鸟...??\?------ API", 0, false, false},
+        {2, L"Varnick", L"10000", 0, false, true},
+        {3, L"Varnick", lengthLabel + L"20\r\n\r\n返回字符串内容(LPSTR) = ", 20, false, true},
+        {4, L"Varnick", lengthLabel + L"40\r\n\r\n返回字符串内容(BSTR) = ", 40, false, true},
+    };
+    std::vector<std::wstring> letters;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& row : rows) {
+            wine_test::Context context("round ", round, ", Command", row.button + 1);
+            const auto box = Press(varnick, form, row.button);
+            CHECK(box.has_value());
+            if (!box) continue;
+            CHECK_EQ(box->caption, std::wstring(row.caption));
+            CHECK_EQ(box->hasIcon, row.icon);
+            CHECK_EQ(box->buttons.size(), std::size_t{1});
+            if (row.ownedByForm) CHECK_EQ(box->owner, form);
+            if (row.letters == 0) {
+                CHECK_EQ(box->text, row.textStart);
+                continue;
+            }
+            // The box ends its text at the first zero character, so the two
+            // zeros after the LPSTR letters do not show.
+            CHECK_EQ(box->text.substr(0, row.textStart.size()), row.textStart);
+            const std::wstring got = box->text.substr(std::min(box->text.size(), row.textStart.size()));
+            CHECK_EQ(got.size(), row.letters);
+            CHECK(IsLetters(got));
+            letters.push_back(got);
+        }
+        CHECK(varnick.HasModule(L"Qualden.dll"));
+        CHECK(IsWindow(form));
+    }
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        for (std::size_t j = i + 1; j < letters.size(); ++j) {
+            wine_test::Context context("letters of box ", i, " and ", j);
+            CHECK(letters[i] != letters[j]);
+        }
+    }
+    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+}
+
+struct ErrorRow {
+    std::size_t button;
+    std::wstring text;
+};
+
+// Presses each row's button twice: each press shows the error box, owned by
+// Form1, and the window stays.
+void CheckErrorBoxes(RunningVarnick& varnick, const std::vector<ErrorRow>& rows) {
+    HWND form = varnick.WaitForForm();
+    CHECK(form != nullptr);
+    if (form == nullptr) return;
+    for (const auto& row : rows) {
+        for (int press = 1; press <= 2; ++press) {
+            wine_test::Context context("Command", row.button + 1, ", press ", press);
+            const auto box = Press(varnick, form, row.button);
+            CHECK(box.has_value());
+            if (!box) continue;
+            CHECK_EQ(box->caption, std::wstring(L"Varnick"));
+            CHECK_EQ(box->text, row.text);
+            CHECK(box->hasIcon);
+            CHECK_EQ(box->owner, form);
+            CHECK(IsWindow(form));
+            // An error box comes alone.
+            CHECK(!WaitFor([&] { return wine_test::FindBox(varnick.pid()) != nullptr; }, 300));
+        }
+    }
+    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+}
+
+TEST_CASE(WithoutTheLibraryEveryPressShowsTheErrorBox) {
+    ScratchFolder folder(L"varnick_without_library", nullptr);
+    RunningVarnick varnick(folder.Varnick());
+    const std::wstring text = L"无法加载 Qualden.dll(系统错误 126)。";
+    CheckErrorBoxes(varnick, {{0, text}, {1, text}, {2, text}, {3, text}, {4, text}});
+}
+
+TEST_CASE(MissingExportsAndLibraryExceptionsShowTheErrorBox) {
+    ScratchFolder folder(L"varnick_with_stub_library", L"stub_library\\Qualden.dll");
+    RunningVarnick varnick(folder.Varnick());
+    CheckErrorBoxes(varnick, {
+        {0, L"在 Qualden.dll 中找不到函数 TestMsgboxVB(系统错误 127)。"},
+        {1, L"在 Qualden.dll 中找不到函数 TestMsgbox(系统错误 127)。"},
+        {2, L"Qualden.dll 报告错误:溢出(0xE0AD0001)。"},
+        {4, L"Qualden.dll 报告错误:下标越界(0xE0AD0002)。"},
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetProcessDPIAware();  // so that sizes read from outside are real pixels
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--dpi") == 0) wantedDpi = std::atoi(argv[i + 1]);
+    }
+    return wine_test::RunAll();
+}
