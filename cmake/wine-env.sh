@@ -30,10 +30,14 @@ start_display() {
 make_prefix() {
     [ -f "$WINEPREFIX/.qualden-ready" ] && return
     rm -rf "$WINEPREFIX"
-    wineboot --init >"$state/wineboot.log" 2>&1
+    # A 32-bit prefix unless told otherwise, whether or not wine64 is installed.
+    WINEARCH=${QUALDEN_WINEARCH:-win32} wineboot --init >"$state/wineboot.log" 2>&1
     wineserver -w
     # A crashing test must fail, not wait on a dialog nobody sees.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # Xvfb has no window manager; without this Wine waits for one on every
+    # window it shows or hides, about two seconds a message box.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.qualden-ready"
 }
