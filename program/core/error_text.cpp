@@ -1,15 +1,9 @@
 #include "error_text.h"
 
-#include <cwchar>
+#include "number_text.h"
 
 namespace varnick {
 namespace {
-
-std::wstring Hex(std::uint32_t code) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%08X", static_cast<unsigned>(code));
-    return text;
-}
 
 // The codes of the library's header, with the kind each one reports.
 const wchar_t* LibraryErrorKind(std::uint32_t code) {
@@ -26,16 +20,16 @@ const wchar_t* LibraryErrorKind(std::uint32_t code) {
 }  // namespace
 
 std::wstring LibraryNotLoadedText(std::uint32_t systemError) {
-    return std::wstring(L"无法加载 ") + kLibraryFileName + L"(系统错误 " + std::to_wstring(systemError) + L")。";
+    return std::wstring(L"无法加载 ") + kLibraryFileName + L"(系统错误 " + DecimalText(systemError) + L")。";
 }
 
 std::wstring ExportNotFoundText(const std::wstring& exportName, std::uint32_t systemError) {
     return std::wstring(L"在 ") + kLibraryFileName + L" 中找不到函数 " + exportName + L"(系统错误 " +
-           std::to_wstring(systemError) + L")。";
+           DecimalText(systemError) + L")。";
 }
 
 std::wstring LibraryErrorText(std::uint32_t code) {
-    return std::wstring(kLibraryFileName) + L" 报告错误:" + LibraryErrorKind(code) + L"(" + Hex(code) + L")。";
+    return std::wstring(kLibraryFileName) + L" 报告错误:" + LibraryErrorKind(code) + L"(" + HexText(code) + L")。";
 }
 
 }  // namespace varnick

@@ -2,8 +2,6 @@
 
 namespace varnick {
 
-std::wstring DecimalText(std::int32_t value) { return std::to_wstring(value); }
-
 std::wstring ReturnedStringPrompt(std::int32_t length, const wchar_t* contentLabel, const std::wstring& content) {
     std::wstring prompt = kLengthLabel;
     prompt += DecimalText(length);

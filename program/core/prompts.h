@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "number_text.h"
+
 namespace varnick {
 
 inline constexpr const wchar_t* kProgramTitle = L"Varnick";
@@ -11,9 +13,6 @@ inline constexpr const wchar_t* kTextPassedIn = L"测试字符串参数传入";
 inline constexpr const wchar_t* kLengthLabel = L"返回字符串长度 = ";
 inline constexpr const wchar_t* kLpstrContentLabel = L"返回字符串内容(LPSTR) = ";
 inline constexpr const wchar_t* kBstrContentLabel = L"返回字符串内容(BSTR) = ";
-
-// Digits, with a leading minus sign for negative values and no leading space.
-std::wstring DecimalText(std::int32_t value);
 
 // Length line, an empty line, then the content line. `content` goes in whole,
 // zero characters included.

@@ -1,19 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <climits>
-
 #include "prompts.h"
 
 namespace varnick {
 namespace {
-
-TEST(DecimalText, HasNoLeadingSpaceAndAMinusForNegatives) {
-    const struct {
-        std::int32_t value;
-        const wchar_t* text;
-    } cases[] = {{10000, L"10000"}, {0, L"0"}, {-2, L"-2"}, {INT32_MAX, L"2147483647"}, {INT32_MIN, L"-2147483648"}};
-    for (const auto& c : cases) EXPECT_EQ(DecimalText(c.value), c.text) << c.value;
-}
 
 TEST(ReturnedStringPrompt, PutsAnEmptyLineBetweenLengthAndContent) {
     EXPECT_EQ(ReturnedStringPrompt(40, kBstrContentLabel, L"abcd"),
