@@ -98,13 +98,13 @@ public:
 
     std::wstring Varnick() const { return folder_ + L"Varnick.exe"; }
 
-private:
     void Copy(const std::wstring& from, const wchar_t* as) {
         const std::wstring to = folder_ + as;
         CHECK(CopyFileW(from.c_str(), to.c_str(), FALSE));
         files_.push_back(to);
     }
 
+private:
     std::wstring folder_;
     std::vector<std::wstring> files_;
 };
@@ -319,6 +319,32 @@ TEST_CASE(MissingExportsAndLibraryExceptionsShowTheErrorBox) {
         {2, L"Qualden.dll 报告错误:溢出(0xE0AD0001)。"},
         {4, L"Qualden.dll 报告错误:下标越界(0xE0AD0002)。"},
     });
+}
+
+TEST_CASE(ALibraryLackingOneExportFailsOnlyItsButton) {
+    ScratchFolder folder(L"varnick_lacking_export", L"lacking_export\\Qualden.dll");
+    folder.Copy(varnick_test::OwnFolder() + L"Qualden.dll", L"QualdenReal.dll");
+    RunningVarnick varnick(folder.Varnick());
+    HWND form = varnick.WaitForForm();
+    CHECK(form != nullptr);
+    if (form == nullptr) return;
+    struct Row {
+        int button;
+        std::wstring textStart;
+    };
+    const Row rows[] = {
+        {3, L"在 Qualden.dll 中找不到函数 TestReturnByte(系统错误 127)。"},
+        {2, L"10000"},
+        {4, L"返回字符串长度 = 40"},
+        {3, L"在 Qualden.dll 中找不到函数 TestReturnByte(系统错误 127)。"},
+    };
+    for (const auto& row : rows) {
+        wine_test::Context context("Command", row.button + 1);
+        const auto box = Press(varnick, form, row.button);
+        CHECK(box.has_value());
+        if (box) CHECK_EQ(box->text.substr(0, row.textStart.size()), row.textStart);
+    }
+    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
 }  // namespace
