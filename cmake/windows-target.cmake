@@ -14,11 +14,16 @@ set(QUALDEN_WINE_ENV ${CMAKE_CURRENT_LIST_DIR}/wine-env.sh)
 # Windows test executables run through wine-run.sh in one shared state folder,
 # set up by the fixture below before the first of them and torn down after.
 set(QUALDEN_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(QUALDEN_WINEARCH win64)
+else()
+    set(QUALDEN_WINEARCH win32)
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QUALDEN_WINE_RUN} ${QUALDEN_WINE_STATE})
 
 add_test(NAME wine_setup COMMAND ${QUALDEN_WINE_ENV} setup ${QUALDEN_WINE_STATE})
 add_test(NAME wine_teardown COMMAND ${QUALDEN_WINE_ENV} teardown ${QUALDEN_WINE_STATE})
-set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "QUALDEN_WINEARCH=${QUALDEN_WINEARCH}")
 set_tests_properties(wine_teardown PROPERTIES FIXTURES_CLEANUP wine)
 
 # A Windows test: runs under Wine, needs the fixture, runs alone.

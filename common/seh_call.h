@@ -1,6 +1,6 @@
 #pragma once
 // Catches a Win32 software exception raised inside one call, for callers built
-// with GCC on i686, which has no __try/__except.
+// with GCC, which has no __try/__except.
 
 #include <cstdint>
 
@@ -10,6 +10,8 @@ namespace qualden {
 
 // Which exception codes a guarded call catches; anything else goes on up.
 using ExceptionFilter = bool (*)(DWORD code) noexcept;
+
+#if defined(__i386__)
 
 namespace detail {
 
@@ -62,6 +64,56 @@ extern "C" inline EXCEPTION_DISPOSITION __cdecl CatchingHandler(EXCEPTION_RECORD
     detail::SetTopFrame(frame.previous);
     return frame.code;
 }
+
+#elif defined(__x86_64__)
+
+namespace detail {
+
+// x64 keeps no chain of frames on the stack to link into: a vectored handler,
+// installed once, jumps back to the innermost guarded call of its thread.
+struct Guard {
+    ExceptionFilter filter;
+    DWORD code;
+    void* resume[5];  // __builtin_setjmp buffer
+};
+
+inline thread_local Guard* innermostGuard = nullptr;
+
+inline LONG CALLBACK CatchingHandler(EXCEPTION_POINTERS* exception) {
+    Guard* guard = innermostGuard;
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    if (guard == nullptr || !guard->filter(code)) return EXCEPTION_CONTINUE_SEARCH;
+    guard->code = code;
+    __builtin_longjmp(guard->resume, 1);
+}
+
+// Called last among vectored handlers, so that any others still see the
+// exception before the jump ends its dispatch.
+inline void InstallCatchingHandler() noexcept {
+    static const PVOID handler = AddVectoredExceptionHandler(0, CatchingHandler);
+    (void)handler;
+}
+
+}  // namespace detail
+
+// Calls fn(context). Returns 0 when it returned, or the code of an exception
+// it raised that `filter` accepts. Frames skipped by the jump run no
+// destructors, so `fn` must hold nothing that needs one across the raise.
+[[gnu::noinline]] inline DWORD CallCatching(ExceptionFilter filter, void (*fn)(void*), void* context) {
+    detail::InstallCatchingHandler();
+    detail::Guard guard{filter, 0, {}};
+    detail::Guard* const outer = detail::innermostGuard;
+    if (__builtin_setjmp(guard.resume) == 0) {
+        detail::innermostGuard = &guard;
+        fn(context);
+    }
+    detail::innermostGuard = outer;
+    return guard.code;
+}
+
+#else
+#error "CallCatching supports x86 and x64"
+#endif
 
 // The same for a callable object that returns nothing.
 template <class F>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the native
 # unit tests of the platform-free cores (plain, under ASan+UBSan, the threaded
-# ones under TSan, and short fuzz runs), then the Windows tests under Wine.
+# ones under TSan, and short fuzz runs), then the Windows tests of the 32-bit and 64-bit builds under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +17,8 @@ for preset in native-asan native-tsan native-fuzz; do
     ctest --preset "$preset"
 done
 
-cmake --preset win32 >/dev/null
-cmake --build --preset win32
-ctest --preset win32
+for preset in win32 win64; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset"
+done

@@ -106,9 +106,12 @@ void DeleteTrees(const std::vector<std::wstring>& keys) {
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) RegDeleteTreeW(HKEY_CLASSES_ROOT, key->c_str());
 }
 
+// The platform the type library is compiled for, and registered under.
+constexpr SYSKIND kSysKind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+
 HRESULT UnregisterTypeLibrary(const ServerDescription& server) {
     if (!KeyExists(TypeLibraryKey(server))) return S_OK;
-    return UnRegisterTypeLib(*server.libid, server.majorVersion, server.minorVersion, server.lcid, SYS_WIN32);
+    return UnRegisterTypeLib(*server.libid, server.majorVersion, server.minorVersion, server.lcid, kSysKind);
 }
 
 // Deletes `key` when it holds nothing any more: another party's subkeys or

@@ -50,7 +50,7 @@ TEST_CASE(TypeLibraryInTheFileDescribesLibraryAndClass) {
         CHECK_EQ(attributes->wMajorVerNum, WORD{1});
         CHECK_EQ(attributes->wMinorVerNum, WORD{0});
         CHECK_EQ(attributes->lcid, LCID{0});
-        CHECK_EQ(static_cast<int>(attributes->syskind), static_cast<int>(SYS_WIN32));
+        CHECK_EQ(static_cast<int>(attributes->syskind), static_cast<int>(sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32));
         library->ReleaseTLibAttr(attributes);
     }
     Bstr name;

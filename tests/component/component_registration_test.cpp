@@ -37,7 +37,7 @@ std::vector<Expected> Published() {
         {kProgId, nullptr, kProgId},
         {std::wstring(kProgId) + L"\\CLSID", nullptr, kClsid},
         {kTypeLibKey + L"\\1.0", nullptr, L"Qualden"},
-        {kTypeLibKey + L"\\1.0\\0\\win32", nullptr, LibraryPath()},
+        {kTypeLibKey + (sizeof(void*) == 8 ? L"\\1.0\\0\\win64" : L"\\1.0\\0\\win32"), nullptr, LibraryPath()},
         {kTypeLibKey + L"\\1.0\\HELPDIR", nullptr, LibraryFolder()},
         {kInterfaceKey, nullptr, L"_Class1"},
         {kInterfaceKey + L"\\ProxyStubClsid32", nullptr, kAutomationMarshaler},

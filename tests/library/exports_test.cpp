@@ -8,7 +8,9 @@
 #include "message_box.h"
 #include "pe_image.h"
 #include "raised.h"
+#if defined(__i386__)
 #include "stack_balance.h"
+#endif
 #include "wine_test.h"
 
 using namespace qualden_test;
@@ -46,9 +48,11 @@ const NamedOrdinal* FindKnown(const std::string& name) {
     return nullptr;
 }
 
+#if defined(__i386__)
 // A caller-cleans function of this program: what the measure must see when
 // the arguments are left on the stack.
 [[gnu::noinline]] std::uint32_t __cdecl CallerCleansAdd(std::uint32_t a, std::uint32_t b) { return a + b; }
+#endif
 
 std::string Lower(std::string text) {
     for (char& c : text) {
@@ -106,6 +110,8 @@ TEST_CASE(ImportsOnlySystemLibraries) {
     }
 }
 
+// x64 has a single calling convention, in which the caller always cleans up.
+#if defined(__i386__)
 TEST_CASE(CalleeRemovesItsArguments) {
     const auto& library = Library();
     wine_test::BoxWatcher watcher;  // the two message exports show a box each
@@ -141,6 +147,7 @@ TEST_CASE(CalleeRemovesItsArguments) {
     }
     CHECK_EQ(watcher.Seen().size(), std::size_t{2});
 }
+#endif
 
 TEST_CASE(AddNumSumsOrRaisesOverflow) {
     struct Row {

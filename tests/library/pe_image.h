@@ -69,7 +69,7 @@ public:
 private:
     const IMAGE_DATA_DIRECTORY& Directory(int index) const {
         const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base_);
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base_ + dos->e_lfanew);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base_ + dos->e_lfanew);  // of this build's width
         return nt->OptionalHeader.DataDirectory[index];
     }
 
