@@ -1,1 +1,37 @@
-# (empty for now)
+# `--target package`: a ZIP for callers with the DLL, Varnick.exe, the header,
+# the import library, the export list and a short text on use and registration.
+# The install() rules that fill it sit beside the targets.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(QUALDEN_PACKAGE_PLATFORM win64)
+    set(QUALDEN_PACKAGE_BITS 64)
+    set(QUALDEN_PACKAGE_CONVENTION "the one calling convention of 64-bit Windows")
+    set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\System32\\regsvr32.exe")
+    set(QUALDEN_PACKAGE_REGSVR32_NOTE "Only this, the 64-bit regsvr32, can load the 64-bit DLL.")
+else()
+    set(QUALDEN_PACKAGE_PLATFORM win32)
+    set(QUALDEN_PACKAGE_BITS 32)
+    set(QUALDEN_PACKAGE_CONVENTION "stdcall: arguments pushed right to left, removed by the callee")
+    set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\SysWOW64\\regsvr32.exe")
+    set(QUALDEN_PACKAGE_REGSVR32_NOTE "That is the 32-bit regsvr32 of 64-bit Windows; on 32-bit Windows\n  use the one in System32.")
+endif()
+
+# A Windows text file: CRLF line ends, so that Notepad shows its lines.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt
+    @ONLY NEWLINE_STYLE WIN32)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Qualden)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(QUALDEN_PACKAGE_NAME Qualden-${PROJECT_VERSION}-${QUALDEN_PACKAGE_PLATFORM})
+set(CPACK_PACKAGE_FILE_NAME ${QUALDEN_PACKAGE_NAME})
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)
+
+add_test(NAME package_contents COMMAND ${CMAKE_COMMAND}
+    -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPACKAGE_NAME=${QUALDEN_PACKAGE_NAME} -DC_COMPILER=${CMAKE_C_COMPILER}
+    -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
+    -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake)
+set_tests_properties(package_contents PROPERTIES
+    FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")

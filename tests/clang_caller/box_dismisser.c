@@ -1,0 +1,72 @@
+#include "box_dismisser.h"
+
+#include <string.h>
+
+enum { TextId = 0xFFFF, IconId = 0x440 };
+
+typedef struct Search {
+    DWORD pid;
+    HWND found;
+} Search;
+
+static BOOL CALLBACK VisitWindow(HWND window, LPARAM param) {
+    Search* search = (Search*)param;
+    DWORD pid = 0;
+    WCHAR className[16] = {0};
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != search->pid || !IsWindowVisible(window)) return TRUE;
+    GetClassNameW(window, className, 16);
+    if (wcscmp(className, L"#32770") != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+static HWND FindOwnBox(void) {
+    Search search = {GetCurrentProcessId(), NULL};
+    EnumWindows(VisitWindow, (LPARAM)&search);
+    return search.found;
+}
+
+static void PressOk(HWND box) {
+    HWND ok = GetDlgItem(box, IDOK);
+    if (ok != NULL) {
+        PostMessageW(ok, BM_CLICK, 0, 0);
+    } else {
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+}
+
+static DWORD WINAPI WatchForBox(void* param) {
+    BoxDismisser* dismisser = param;
+    SeenBox* seen = &dismisser->seen;
+    const DWORD start = GetTickCount();
+    HWND box = NULL;
+    while ((box = FindOwnBox()) == NULL) {
+        if (GetTickCount() - start >= dismisser->timeoutMs) return 0;
+        Sleep(10);
+    }
+    seen->found = true;
+    GetWindowTextW(box, seen->caption, (int)(sizeof seen->caption / sizeof(WCHAR)));
+    GetDlgItemTextW(box, TextId, seen->text, (int)(sizeof seen->text / sizeof(WCHAR)));
+    seen->hasIcon = SendDlgItemMessageW(box, IconId, STM_GETICON, 0, 0) != 0;
+    PressOk(box);
+    /* Gone before the next box is looked for, so it cannot be found twice. */
+    while (IsWindow(box) && GetTickCount() - start < dismisser->timeoutMs) Sleep(10);
+    return 0;
+}
+
+bool StartDismissingNextBox(BoxDismisser* dismisser, DWORD timeoutMs) {
+    memset(dismisser, 0, sizeof *dismisser);
+    dismisser->timeoutMs = timeoutMs;
+    dismisser->thread = CreateThread(NULL, 0, WatchForBox, dismisser, 0, NULL);
+    return dismisser->thread != NULL;
+}
+
+SeenBox FinishDismissing(BoxDismisser* dismisser) {
+    if (dismisser->thread != NULL) {
+        WaitForSingleObject(dismisser->thread, INFINITE);
+        CloseHandle(dismisser->thread);
+        dismisser->thread = NULL;
+    }
+    return dismisser->seen;
+}

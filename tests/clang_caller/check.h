@@ -1,0 +1,25 @@
+/* A minimal test tally for a C program: each check prints the case and what
+ * was got against what was wanted when it fails. */
+#ifndef CLANG_CALLER_CHECK_H
+#define CLANG_CALLER_CHECK_H
+
+#include <stdbool.h>
+
+#include <windows.h>
+
+/* Records one check; `what` names the case, the rest explains a failure. */
+bool Check(bool ok, const char* what, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+/* UTF-8 copy of `text` for printing; valid until the next call. */
+const char* Utf8(const WCHAR* text);
+
+/* Prints "N passed, N failed" and returns the process exit code. */
+int Summary(void);
+
+#define CHECK_INT(what, got, wanted) \
+    Check((long long)(got) == (long long)(wanted), what, "got %lld, wanted %lld", (long long)(got), (long long)(wanted))
+
+#define CHECK_CODE(what, got, wanted) \
+    Check((got) == (wanted), what, "got exception 0x%08lX, wanted 0x%08lX", (unsigned long)(got), (unsigned long)(wanted))
+
+#endif
