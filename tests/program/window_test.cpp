@@ -186,7 +186,10 @@ TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
     }
 
     // Tab walks the buttons in order and wraps round.
-    CHECK_EQ(FocusOf(varnick.threadId()), buttons.empty() ? nullptr : buttons[0]);
+    // The window may be shown a moment before its first button takes the focus.
+    HWND first = buttons.empty() ? nullptr : buttons[0];
+    CHECK(WaitFor([&] { return FocusOf(varnick.threadId()) == first; }, 5000));
+    CHECK_EQ(FocusOf(varnick.threadId()), first);
     for (std::size_t step = 1; step <= buttons.size(); ++step) {
         wine_test::Context row("Tab press ", step);
         HWND want = buttons[step % buttons.size()];
