@@ -1,23 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the native
 # unit tests of the platform-free cores (plain, under ASan+UBSan, the threaded
-# ones under TSan, and short fuzz runs), then the Windows tests of the 32-bit and 64-bit builds under Wine.
+# ones under TSan, and short fuzz runs), then the Windows tests of the 32-bit
+# and 64-bit builds under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
-cmake --preset native >/dev/null
-cmake --build --preset native
-ctest --preset native
-
-for preset in native-asan native-tsan native-fuzz; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-    ctest --preset "$preset"
-done
-
-for preset in win32 win64; do
+for preset in native native-asan native-tsan native-fuzz win32 win64; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     ctest --preset "$preset"

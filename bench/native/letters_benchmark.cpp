@@ -1,39 +1,23 @@
-// Letters per second of RandomLetters against the straightforward algorithm:
-// std::mt19937 behind a uniform float distribution, one draw per loop turn and
-// a branch per rejection. Prints the ratio of the two rates at the end.
+// Letters per second of RandomLetters against the straightforward algorithm.
+// Prints the ratio of the two rates at the end.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "baseline_letters.h"
 #include "random_letters.h"
 
 namespace {
 
 constexpr std::int32_t kCount = 1'000'000;
 
-std::vector<std::uint8_t> BaselineLetters(std::int32_t n, std::mt19937& engine) {
-    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
-    std::vector<std::uint8_t> letters(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) {
-        for (;;) {
-            const auto x = static_cast<std::int32_t>(std::floor(static_cast<double>(uniform(engine)) * 125.0));
-            if ((x >= 'A' && x <= 'Z') || (x >= 'a' && x <= 'z')) {
-                letters[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(x);
-                break;
-            }
-        }
-    }
-    return letters;
-}
-
 void Baseline(benchmark::State& state) {
     std::mt19937 engine;
-    for (auto _ : state) benchmark::DoNotOptimize(BaselineLetters(kCount, engine));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::BaselineLetters(kCount, engine));
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 

@@ -13,9 +13,10 @@
 
 #include "child_process.h"
 #include "local_call.h"
-#include "pe_imports.h"
+#include "pe_image.h"
 #include "plain_letters.h"
 #include "stopwatch.h"
+#include "unique_any.h"
 
 namespace {
 
@@ -146,6 +147,16 @@ void MeasureLoad() {
     Row(measure, Format("%.2f ms", a * 1e3), Format("%.1f us", b * 1e6), Format("%.0fx", a / b), "(none)");
 }
 
+// The DLLs the file imports: it is mapped as an image of this build's width,
+// but not run; null when it cannot be.
+std::optional<std::vector<std::string>> ImportedDlls(const std::wstring& path) {
+    const varnick::unique_hmodule mapped(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!mapped) return std::nullopt;
+    // Such a handle is the base with a flag in its low bits.
+    const auto base = reinterpret_cast<HMODULE>(reinterpret_cast<ULONG_PTR>(mapped.get()) & ~ULONG_PTR{3});
+    return qualden_test::MappedImage(base).ImportedModules();
+}
+
 void Footprint(const wchar_t* file, const char* goal, double goalKiB) {
     const std::wstring path = BesideMe(file);
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -155,7 +166,7 @@ void Footprint(const wchar_t* file, const char* goal, double goalKiB) {
     }
     const double kib = data.nFileSizeLow / 1024.0;
     std::string imports = "unreadable";
-    if (const auto dlls = bench::ImportedDlls(path)) {
+    if (const auto dlls = ImportedDlls(path)) {
         imports.clear();
         for (const auto& dll : *dlls) imports += (imports.empty() ? "" : ", ") + dll;
     }

@@ -2,12 +2,14 @@
 
 #include <vector>
 
-#include "owned_handle.h"
 #include "stopwatch.h"
+#include "unique_any.h"
 
 namespace bench {
 
 namespace {
+
+using unique_handle = varnick::unique_any<HANDLE, CloseHandle>;
 
 struct WindowSearch {
     DWORD pid;
@@ -51,8 +53,8 @@ std::optional<double> SecondsToWindow(const std::wstring& program, const std::ws
                         &startup, &started)) {
         return std::nullopt;
     }
-    const OwnedHandle process(started.hProcess);
-    const OwnedHandle thread(started.hThread);
+    const unique_handle process(started.hProcess);
+    const unique_handle thread(started.hThread);
 
     std::optional<double> seconds;
     HWND window = nullptr;
@@ -75,8 +77,8 @@ std::optional<std::string> OutputOf(const std::wstring& program, DWORD timeoutMs
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return std::nullopt;
-    const OwnedHandle reader(readEnd);
-    OwnedHandle writer(writeEnd);
+    const unique_handle reader(readEnd);
+    unique_handle writer(writeEnd);
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW startup{};
@@ -92,8 +94,8 @@ std::optional<std::string> OutputOf(const std::wstring& program, DWORD timeoutMs
                         &startup, &started)) {
         return std::nullopt;
     }
-    const OwnedHandle process(started.hProcess);
-    const OwnedHandle thread(started.hThread);
+    const unique_handle process(started.hProcess);
+    const unique_handle thread(started.hThread);
     writer.reset();  // the child holds the only write end now, so reading ends with it
 
     std::string output;

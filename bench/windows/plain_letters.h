@@ -1,7 +1,6 @@
 #pragma once
-// The letter algorithm written the straightforward way, to measure the
-// library's TestReturnStr against: one draw per loop turn, a branch per
-// rejection, std::mt19937 behind a uniform float distribution.
+// TestReturnStr's success path over the straightforward letter algorithm
+// (baseline_letters.h), to measure the library's TestReturnStr against.
 
 #include <cstdint>
 
@@ -9,7 +8,6 @@
 
 namespace bench {
 
-// Same contract as TestReturnStr on the success path.
 std::int32_t WINAPI PlainReturnStr(std::int32_t count, char** textRef);
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "plain_letters.h"
 #include "random_letters.h"
@@ -77,15 +78,25 @@ TEST(RandomLetters, EveryLetterOccursAndTheSpreadIsUniform) {
     EXPECT_LT(chiSquare, 90.0);
 }
 
+// One unbroken sequence across calls, although each call claims more draws
+// than it uses.
 TEST(RandomLetters, ContinuesOneSequenceAcrossCalls) {
-    const std::int32_t counts[] = {1, 40, 20, 64, 129, 3, 700};
-    RandomSource source(5);
-    std::string pieces;
-    for (const auto n : counts) pieces += Text(RandomLetters(n, source));
-    std::uint64_t position = 5;
-    const auto whole = Text(PlainLetters(pieces.size(), position));
-    EXPECT_EQ(pieces, whole);
-    EXPECT_EQ(source.Position(), position);
+    std::vector<std::int32_t> growing;
+    for (int call = 0; call < 50; ++call) growing.push_back(1 + call * 7);
+    struct Row { std::uint64_t start; std::vector<std::int32_t> counts; };
+    const Row rows[] = {
+        {5, {1, 40, 20, 64, 129, 3, 700}},
+        {0, growing},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        RandomSource source(rows[i].start);
+        std::string pieces;
+        for (const auto n : rows[i].counts) pieces += Text(RandomLetters(n, source));
+        std::uint64_t position = rows[i].start;
+        const auto whole = Text(PlainLetters(pieces.size(), position));
+        EXPECT_EQ(pieces, whole) << "row " << i;
+        EXPECT_EQ(source.Position(), position) << "row " << i;
+    }
 
     RandomSource again(5);
     EXPECT_NE(Text(RandomLetters(40, again)), Text(RandomLetters(40, again)));

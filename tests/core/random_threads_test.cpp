@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "letter_fill.h"
-#include "plain_letters.h"
 #include "random_letters.h"
 
 using qualden::RandomSource;
@@ -124,19 +123,4 @@ TEST(RandomLettersThreads, ThreadsGetLettersOfTheirOwn) {
             ASSERT_TRUE(seen.insert(letters).second) << "thread " << t << " got a repeat: " << letters;
         }
     }
-}
-
-// Alone, one thread sees one unbroken sequence even though it claims more
-// draws than it uses.
-TEST(RandomLettersThreads, OneThreadAloneSeesNoGaps) {
-    RandomSource source;
-    std::string letters;
-    for (int call = 0; call < 50; ++call) {
-        const auto piece = qualden::RandomLetters(1 + call * 7, source);
-        letters.append(piece.begin(), piece.end());
-    }
-    std::uint64_t position = 0;
-    const auto plain = qualden_test::PlainLetters(letters.size(), position);
-    EXPECT_EQ(letters, std::string(plain.begin(), plain.end()));
-    EXPECT_EQ(source.Position(), position);
 }
