@@ -67,12 +67,7 @@ void CheckObject(IUnknown* object) {
     UINT index = 0;
     CHECK_EQ(info->GetContainingTypeLib(library.Put(), &index), S_OK);
     if (!library) return;
-    TLIBATTR* attributes = nullptr;
-    CHECK_EQ(library->GetLibAttr(&attributes), S_OK);
-    if (attributes) {
-        CHECK_EQ(Text(attributes->guid), std::wstring(kLibId));
-        library->ReleaseTLibAttr(attributes);
-    }
+    CHECK_EQ(GuidOf(library.Get()), std::wstring(kLibId));
     Com<ITypeInfo> coclass;
     CHECK_EQ(library->GetTypeInfoOfGuid(Guid(kClsid), coclass.Put()), S_OK);
     CHECK_EQ(NameOf(coclass.Get()), std::wstring(L"Class1"));

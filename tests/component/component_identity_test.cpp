@@ -4,22 +4,34 @@
 #include <cstring>
 #include <string>
 
+#include "bound_library.h"
 #include "component_support.h"
 #include "wine_test.h"
 
 using namespace component_test;
+using qualden_test::LibraryModule;
 
 namespace {
 
-HMODULE Library() {
-    static HMODULE library = LoadLibraryW(LibraryPath().c_str());
-    return library;
+// The type info of `guid` in the type library embedded in the file.
+void TypeInfoInFile(const wchar_t* guid, Com<ITypeInfo>& info) {
+    Com<ITypeLib> library;
+    CHECK_EQ(LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.Put()), S_OK);
+    if (library) CHECK_EQ(library->GetTypeInfoOfGuid(Guid(guid), info.Put()), S_OK);
+}
+
+// The type that `info` implements (or, for an interface, derives from) at
+// `index`; -1 is the vtable half of a dual interface.
+void ReferencedType(ITypeInfo* info, int index, Com<ITypeInfo>& referenced) {
+    wine_test::Context context("implemented type ", index);
+    HREFTYPE reference = 0;
+    CHECK_EQ(info->GetRefTypeOfImplType(static_cast<UINT>(index), &reference), S_OK);
+    CHECK_EQ(info->GetRefTypeInfo(reference, referenced.Put()), S_OK);
 }
 
 }  // namespace
 
 TEST_CASE(ServerEntriesAreExportedByNameAndOrdinal) {
-    CHECK(Library() != nullptr);
     const struct {
         const char* name;
         WORD ordinal;
@@ -31,8 +43,8 @@ TEST_CASE(ServerEntriesAreExportedByNameAndOrdinal) {
     };
     for (const auto& row : rows) {
         wine_test::Context context(row.name);
-        const FARPROC byName = GetProcAddress(Library(), row.name);
-        const FARPROC byOrdinal = GetProcAddress(Library(), MAKEINTRESOURCEA(row.ordinal));
+        const FARPROC byName = GetProcAddress(LibraryModule(), row.name);
+        const FARPROC byOrdinal = GetProcAddress(LibraryModule(), MAKEINTRESOURCEA(row.ordinal));
         CHECK(byName != nullptr);
         CHECK_EQ(reinterpret_cast<void*>(byOrdinal), reinterpret_cast<void*>(byName));
     }
@@ -94,18 +106,13 @@ TEST_CASE(TypeLibraryInTheFileDescribesLibraryAndClass) {
 }
 
 TEST_CASE(DispatchInterfaceHasNoMembersOfItsOwnAndDerivesFromStdOle) {
-    Com<ITypeLib> library;
-    CHECK_EQ(LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.Put()), S_OK);
-    if (!library) return;
     Com<ITypeInfo> dispatch;
-    CHECK_EQ(library->GetTypeInfoOfGuid(Guid(kIid), dispatch.Put()), S_OK);
+    TypeInfoInFile(kIid, dispatch);
     if (!dispatch) return;
 
     // The vtable half of the dual interface: no functions beyond IDispatch's.
-    HREFTYPE vtableRef = 0;
     Com<ITypeInfo> vtable;
-    CHECK_EQ(dispatch->GetRefTypeOfImplType(-1, &vtableRef), S_OK);
-    CHECK_EQ(dispatch->GetRefTypeInfo(vtableRef, vtable.Put()), S_OK);
+    ReferencedType(dispatch.Get(), -1, vtable);
     if (!vtable) return;
     TYPEATTR* type = nullptr;
     CHECK_EQ(vtable->GetTypeAttr(&type), S_OK);
@@ -117,47 +124,33 @@ TEST_CASE(DispatchInterfaceHasNoMembersOfItsOwnAndDerivesFromStdOle) {
     }
 
     // Its base is IDispatch, taken from the imported stdole2.tlb.
-    HREFTYPE baseRef = 0;
     Com<ITypeInfo> base;
-    CHECK_EQ(vtable->GetRefTypeOfImplType(0, &baseRef), S_OK);
-    CHECK_EQ(vtable->GetRefTypeInfo(baseRef, base.Put()), S_OK);
+    ReferencedType(vtable.Get(), 0, base);
     CHECK_EQ(NameOf(base.Get()), std::wstring(L"IDispatch"));
     Com<ITypeLib> baseLibrary;
     UINT index = 0;
     if (base) CHECK_EQ(base->GetContainingTypeLib(baseLibrary.Put(), &index), S_OK);
-    if (baseLibrary) {
-        TLIBATTR* attributes = nullptr;
-        CHECK_EQ(baseLibrary->GetLibAttr(&attributes), S_OK);
-        if (attributes) {
-            CHECK_EQ(Text(attributes->guid), std::wstring(kStdOleLibId));
-            baseLibrary->ReleaseTLibAttr(attributes);
-        }
-    }
+    if (baseLibrary) CHECK_EQ(GuidOf(baseLibrary.Get()), std::wstring(kStdOleLibId));
 }
 
 TEST_CASE(ClassHasDispatchInterfaceAsDefaultAndNoEvents) {
-    Com<ITypeLib> library;
-    CHECK_EQ(LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.Put()), S_OK);
-    if (!library) return;
     Com<ITypeInfo> coclass;
-    CHECK_EQ(library->GetTypeInfoOfGuid(Guid(kClsid), coclass.Put()), S_OK);
+    TypeInfoInFile(kClsid, coclass);
     if (!coclass) return;
     INT flags = 0;
     CHECK_EQ(coclass->GetImplTypeFlags(0, &flags), S_OK);
     CHECK_EQ(flags & (IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE), static_cast<INT>(IMPLTYPEFLAG_FDEFAULT));
-    HREFTYPE reference = 0;
     Com<ITypeInfo> interfaceInfo;
-    CHECK_EQ(coclass->GetRefTypeOfImplType(0, &reference), S_OK);
-    CHECK_EQ(coclass->GetRefTypeInfo(reference, interfaceInfo.Put()), S_OK);
+    ReferencedType(coclass.Get(), 0, interfaceInfo);
     CHECK_EQ(NameOf(interfaceInfo.Get()), std::wstring(L"_Class1"));
 }
 
 TEST_CASE(InterfaceIdentifierResourceHoldsLengthAndIid) {
-    HRSRC found = FindResourceW(Library(), MAKEINTRESOURCEW(1), L"_IID_CLASS1");
+    HRSRC found = FindResourceW(LibraryModule(), MAKEINTRESOURCEW(1), L"_IID_CLASS1");
     CHECK(found != nullptr);
     if (!found) return;
-    CHECK_EQ(SizeofResource(Library(), found), DWORD{20});
-    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(Library(), found)));
+    CHECK_EQ(SizeofResource(LibraryModule(), found), DWORD{20});
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(LibraryModule(), found)));
     CHECK(bytes != nullptr);
     if (!bytes) return;
     const GUID iid = Guid(kIid);

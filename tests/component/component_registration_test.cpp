@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bound_library.h"
 #include "component_support.h"
 #include "wine_test.h"
 
@@ -71,8 +72,7 @@ void CheckNothingPublished() {
 using ServerEntry = HRESULT(WINAPI*)();
 
 ServerEntry Entry(const char* name) {
-    static HMODULE library = LoadLibraryW(LibraryPath().c_str());
-    return reinterpret_cast<ServerEntry>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    return qualden_test::BindExport<ServerEntry>(qualden_test::LibraryModule(), name);
 }
 
 // A key that another party made volatile: nothing lasting can be created
@@ -170,9 +170,7 @@ TEST_CASE(RegistrationThatCannotWriteFailsAndTakesBackWhatItWrote) {
         {"class key refuses subkeys, after type library", kClassKey, refused},
         {"type library key refuses subkeys, first of all", kTypeLibKey, S_OK},
     };
-    ServerEntry registerServer = Entry("DllRegisterServer");
-    CHECK(registerServer != nullptr);
-    if (!registerServer) return;
+    const ServerEntry registerServer = Entry("DllRegisterServer");
     for (const auto& row : rows) {
         wine_test::Context context(row.story);
         VolatileKey lock(row.locked);

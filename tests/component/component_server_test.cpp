@@ -3,6 +3,7 @@
 // Class1 object and its dispatch interface, and when the library may unload.
 #include <unknwn.h>
 
+#include "bound_library.h"
 #include "component_support.h"
 #include "wine_test.h"
 
@@ -13,20 +14,16 @@ namespace {
 using GetClassObjectEntry = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using CanUnloadNowEntry = HRESULT(WINAPI*)();
 
-HMODULE Library() {
-    static HMODULE library = LoadLibraryW(LibraryPath().c_str());
-    return library;
-}
-
 GetClassObjectEntry GetClassObject() {
-    return reinterpret_cast<GetClassObjectEntry>(
-        reinterpret_cast<void*>(GetProcAddress(Library(), "DllGetClassObject")));
+    static const auto entry =
+        qualden_test::BindExport<GetClassObjectEntry>(qualden_test::LibraryModule(), "DllGetClassObject");
+    return entry;
 }
 
 HRESULT CanUnloadNow() {
-    auto entry = reinterpret_cast<CanUnloadNowEntry>(
-        reinterpret_cast<void*>(GetProcAddress(Library(), "DllCanUnloadNow")));
-    return entry ? entry() : E_FAIL;
+    static const auto entry =
+        qualden_test::BindExport<CanUnloadNowEntry>(qualden_test::LibraryModule(), "DllCanUnloadNow");
+    return entry();
 }
 
 void* const kUntouched = reinterpret_cast<void*>(0x1234);
@@ -51,8 +48,6 @@ TEST_CASE(ClassObjectIsServedOnlyForClass1AndFactoryInterfaces) {
         {kIid, &IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
         {L"{00000000-0000-0000-0000-000000000000}", &IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
     };
-    CHECK(GetClassObject() != nullptr);
-    if (!GetClassObject()) return;
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         wine_test::Context context("row ", i);
         void* got = kUntouched;
@@ -131,14 +126,7 @@ TEST_CASE(DispatchIsServedFromTheTypeInfo) {
     Com<ITypeInfo> info;
     CHECK_EQ(object->GetTypeInfo(0, 0, info.Put()), S_OK);
     CHECK_EQ(NameOf(info.Get()), std::wstring(L"_Class1"));
-    if (info) {
-        TYPEATTR* type = nullptr;
-        CHECK_EQ(info->GetTypeAttr(&type), S_OK);
-        if (type) {
-            CHECK_EQ(Text(type->guid), std::wstring(kIid));
-            info->ReleaseTypeAttr(type);
-        }
-    }
+    CHECK_EQ(GuidOf(info.Get()), std::wstring(kIid));
     Com<ITypeInfo> none;
     CHECK_EQ(object->GetTypeInfo(1, 0, none.Put()), DISP_E_BADINDEX);
     CHECK(!none);

@@ -72,4 +72,20 @@ std::wstring NameOf(ITypeInfo* info) {
     return name.Text();
 }
 
+std::wstring GuidOf(ITypeInfo* info) {
+    TYPEATTR* type = nullptr;
+    if (info == nullptr || FAILED(info->GetTypeAttr(&type)) || type == nullptr) return L"(none)";
+    const std::wstring guid = Text(type->guid);
+    info->ReleaseTypeAttr(type);
+    return guid;
+}
+
+std::wstring GuidOf(ITypeLib* library) {
+    TLIBATTR* attributes = nullptr;
+    if (library == nullptr || FAILED(library->GetLibAttr(&attributes)) || attributes == nullptr) return L"(none)";
+    const std::wstring guid = Text(attributes->guid);
+    library->ReleaseTLibAttr(attributes);
+    return guid;
+}
+
 }  // namespace component_test

@@ -107,4 +107,9 @@ private:
 // A type info's name, read from its own documentation.
 std::wstring NameOf(ITypeInfo* info);
 
+// The identifier in a type info's or a type library's attributes, as text;
+// "(none)" when they cannot be read.
+std::wstring GuidOf(ITypeInfo* info);
+std::wstring GuidOf(ITypeLib* library);
+
 }  // namespace component_test

@@ -1,6 +1,5 @@
 // What the ANSI conversion at the boundary does when the caller's system runs
 // code page 1252 instead of 936: text that 1252 cannot hold does not survive.
-#include <cstring>
 #include <string>
 
 #include "ansi_bstr.h"

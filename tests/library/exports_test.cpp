@@ -54,19 +54,13 @@ const NamedOrdinal* FindKnown(const std::string& name) {
 [[gnu::noinline]] std::uint32_t __cdecl CallerCleansAdd(std::uint32_t a, std::uint32_t b) { return a + b; }
 #endif
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 }  // namespace
 
 TEST_CASE(ExportDirectoryNamesTheModuleAndTheFivePlainOrdinals) {
     const ExportDirectory exports = MappedImage(LibraryModule()).Exports();
     CHECK_EQ(exports.moduleName, std::string("Qualden.dll"));
     CHECK_EQ(exports.ordinalBase, DWORD{1});
+    CHECK_EQ(exports.functionCount, DWORD{std::size(kPlainExports) + std::size(kServerExports)});
     for (const auto& expected : kPlainExports) {
         wine_test::Context row(expected.name);
         const ExportedName* entry = FindName(exports, expected.name);
@@ -84,7 +78,7 @@ TEST_CASE(ExportDirectoryNamesTheModuleAndTheFivePlainOrdinals) {
 
 TEST_CASE(EveryExportedNameIsUndecoratedAndKnown) {
     const ExportDirectory exports = MappedImage(LibraryModule()).Exports();
-    CHECK(exports.names.size() >= std::size(kPlainExports));
+    CHECK_EQ(exports.names.size(), std::size(kPlainExports) + std::size(kServerExports));
     for (const auto& entry : exports.names) {
         wine_test::Context row(entry.name, " @", entry.ordinal);
         CHECK(entry.name.find('@') == std::string::npos);
@@ -105,7 +99,7 @@ TEST_CASE(ImportsOnlySystemLibraries) {
     for (const auto& module : modules) {
         wine_test::Context row(module);
         bool system = false;
-        for (const char* name : kSystem) system = system || Lower(module) == name;
+        for (const char* name : kSystem) system = system || _stricmp(module.c_str(), name) == 0;
         CHECK(system);
     }
 }

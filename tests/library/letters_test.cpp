@@ -1,6 +1,5 @@
 // TestReturnByte and TestReturnStr: letters written into memory the caller
 // owns, and nothing else touched.
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>

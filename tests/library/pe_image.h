@@ -45,25 +45,13 @@ public:
 
     // The names of the modules it imports from, as written in the image.
     std::vector<std::string> ImportedModules() const {
-        std::vector<std::string> modules;
-        const auto* descriptor =
-            At<IMAGE_IMPORT_DESCRIPTOR>(Directory(IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress);
-        for (; descriptor != nullptr && descriptor->Name != 0; ++descriptor) {
-            modules.push_back(At<char>(descriptor->Name));
-        }
-        return modules;
+        return ModuleNames(IMAGE_DIRECTORY_ENTRY_IMPORT, &IMAGE_IMPORT_DESCRIPTOR::Name);
     }
 
     // Entries of the delay-load directory; a self-contained DLL could hide a
     // runtime DLL there too.
     std::vector<std::string> DelayImportedModules() const {
-        std::vector<std::string> modules;
-        const auto* descriptor =
-            At<IMAGE_DELAYLOAD_DESCRIPTOR>(Directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT).VirtualAddress);
-        for (; descriptor != nullptr && descriptor->DllNameRVA != 0; ++descriptor) {
-            modules.push_back(At<char>(descriptor->DllNameRVA));
-        }
-        return modules;
+        return ModuleNames(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT, &IMAGE_DELAYLOAD_DESCRIPTOR::DllNameRVA);
     }
 
 private:
@@ -71,6 +59,18 @@ private:
         const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base_);
         const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base_ + dos->e_lfanew);  // of this build's width
         return nt->OptionalHeader.DataDirectory[index];
+    }
+
+    // Both import directories are arrays of descriptors ended by one whose
+    // name is zero.
+    template <class Descriptor>
+    std::vector<std::string> ModuleNames(int index, DWORD Descriptor::*name) const {
+        std::vector<std::string> modules;
+        for (const auto* descriptor = At<Descriptor>(Directory(index).VirtualAddress);
+             descriptor != nullptr && descriptor->*name != 0; ++descriptor) {
+            modules.push_back(At<char>(descriptor->*name));
+        }
+        return modules;
     }
 
     template <class T>

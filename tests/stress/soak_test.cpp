@@ -3,19 +3,20 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include <windows.h>
-#include <oleauto.h>
 
-#include "library_exports.h"
+#include "ansi_bstr.h"
+#include "bound_library.h"
 #include "process_footprint.h"
-#include "seh_call.h"
+#include "raised.h"
 #include "wine_test.h"
 
+using qualden_test::AllLetters;
+using qualden_test::Library;
 using stress::Footprint;
-using stress::Library;
 using stress::MeasureFootprint;
 
 namespace {
@@ -30,8 +31,6 @@ constexpr std::int32_t kMaxCount = 257;
 constexpr std::int64_t kHeapTolerance = 16 * 1024;
 constexpr std::int64_t kPrivateTolerance = 256 * 1024;
 constexpr std::int64_t kHandleTolerance = 0;
-
-bool Ours(DWORD code) noexcept { return (code & 0xFFFF0000u) == 0xE0AD0000u; }
 
 char g_buffer[kMaxCount + 1];
 char* g_payload = nullptr;       // an ANSI BSTR's payload, made once
@@ -69,10 +68,10 @@ struct Tally {
     DWORD firstWrongCode = 0;
 };
 
+// Only the code matters here, so the flags CallRaising also records are left out.
 DWORD Raise(const RaisingCall& row) {
-    return qualden::CallCatching(
-        Ours, [](void* context) { static_cast<const RaisingCall*>(context)->raise(); },
-        const_cast<RaisingCall*>(&row));
+    auto raise = row.raise;
+    return qualden::CallCatching(qualden_test::IsLibraryCode, raise);
 }
 
 void Soak(int rounds, Tally& tally) {
@@ -84,10 +83,10 @@ void Soak(int rounds, Tally& tally) {
 
         g_buffer[count] = 0;  // a larger count before may have written here
         if (library.returnByte(count, g_buffer) != count) ++tally.wrongLengths;
-        if (!stress::AllLetters(g_buffer, count)) ++tally.nonLetters;
+        if (!AllLetters(g_buffer, count)) ++tally.nonLetters;
 
         if (library.returnStr(count, &g_payload) != count) ++tally.wrongLengths;
-        if (!stress::AllLetters(g_payload, count)) ++tally.nonLetters;
+        if (!AllLetters(g_payload, count)) ++tally.nonLetters;
 
         if (round % kRaiseEvery == 0) {
             const int index = (round / kRaiseEvery) % kRaisingRows;
@@ -117,10 +116,6 @@ void PrintFootprint(const char* when, const Footprint& footprint) {
     std::printf("  %-18s %s\n", when, stress::Describe(footprint).c_str());
     std::fflush(stdout);
 }
-
-struct BstrFree {
-    void operator()(char* payload) const { SysFreeString(reinterpret_cast<BSTR>(payload)); }
-};
 
 }  // namespace
 
@@ -157,12 +152,9 @@ TEST_CASE(FootprintSeesADeliberateLeak) {
 }
 
 TEST_CASE(MillionCallsLeaveNothingBehind) {
-    CHECK(Library().Complete());
-    if (!Library().Complete()) return;
-    std::unique_ptr<char, BstrFree> text(
-        reinterpret_cast<char*>(SysAllocStringByteLen(nullptr, kMaxCount)));
-    g_payload = text.get();
-    g_prompt = text.get();
+    const qualden_test::AnsiBstr text(std::string(kMaxCount, '\0'));
+    g_payload = text.payload();
+    g_prompt = text.payload();
 
     Tally warmUp;
     Soak(20'000, warmUp);

@@ -5,15 +5,16 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <windows.h>
-#include <oleauto.h>
 
-#include "library_exports.h"
+#include "ansi_bstr.h"
+#include "bound_library.h"
 #include "wine_test.h"
 
-using stress::Library;
+using qualden_test::Library;
 
 namespace {
 
@@ -32,13 +33,9 @@ struct Worker {
     bool threw = false;
 };
 
-struct BstrFree {
-    void operator()(char* payload) const { SysFreeString(reinterpret_cast<BSTR>(payload)); }
-};
-
 void Draw(Worker& worker) {
-    std::unique_ptr<char, BstrFree> text(reinterpret_cast<char*>(SysAllocStringByteLen(nullptr, kLetters)));
-    char* payload = text.get();
+    const qualden_test::AnsiBstr text(std::string(kLetters, '\0'));
+    char* payload = text.payload();
     char buffer[kLetters + 1] = {};
     WaitForSingleObject(worker.start, INFINITE);
     for (int call = 0; call < kCallsPerThread; ++call) {
@@ -50,7 +47,7 @@ void Draw(Worker& worker) {
             if (Library().returnByte(kLetters, buffer) != kLetters) ++worker.wrongLengths;
             got = buffer;
         }
-        if (!stress::AllLetters(got, kLetters)) ++worker.nonLetters;
+        if (!qualden_test::AllLetters(got, kLetters)) ++worker.nonLetters;
         worker.letters.insert(worker.letters.end(), got, got + kLetters);
     }
 }
@@ -114,8 +111,7 @@ using OwnedHandle = std::unique_ptr<void, HandleClose>;
 }  // namespace
 
 TEST_CASE(EightThreadsDrawDisjointLetters) {
-    CHECK(Library().Complete());
-    if (!Library().Complete()) return;
+    Library();  // bound once, before the threads race to it
 
     // Released all at once so that the threads really call together.
     const OwnedHandle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -149,7 +145,7 @@ TEST_CASE(EightThreadsDrawDisjointLetters) {
         for (const char c : worker.letters) seen[static_cast<unsigned char>(c) & 0x7F] = true;
     }
     for (char c = 'A'; c <= 'z'; ++c) {
-        if (!stress::IsLetter(static_cast<unsigned char>(c))) continue;
+        if (!qualden_test::IsLetter(static_cast<unsigned char>(c))) continue;
         wine_test::Context context("letter ", c);
         CHECK(seen[static_cast<unsigned char>(c)]);
     }
