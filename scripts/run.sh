@@ -20,14 +20,11 @@ display_works() {
 }
 
 if display_works; then
-    export WINEPREFIX=$PWD/$build/wine-desktop/prefix WINEDEBUG=-all
-    if [ ! -f "$WINEPREFIX/.qualden-ready" ]; then
-        mkdir -p "$WINEPREFIX"
-        WINEARCH=win32 wineboot --init >/dev/null 2>&1
-        wineserver -w
-        touch "$WINEPREFIX/.qualden-ready"
-    fi
-    exec env LC_ALL=$locale wine "$build/bin/Varnick.exe"
+    # A prefix of its own, which Wine makes on first use. Not wine-env.sh's:
+    # that one brings its own Xvfb and leaves window frames to Wine.
+    mkdir -p "$build/wine-desktop"
+    export QUALDEN_WINEPREFIX= WINEARCH=win32
+    QUALDEN_LOCALE=$locale exec cmake/wine-run.sh "$build/wine-desktop" "$build/bin/Varnick.exe"
 fi
 
 echo "No usable display: running the demonstration under Xvfb."
@@ -35,12 +32,10 @@ state=$build/wine-demo
 export QUALDEN_WINEPREFIX=  # always the demonstration's own prefix
 cmake/wine-env.sh setup "$state"
 trap 'cmake/wine-env.sh teardown "$state"' EXIT
-# For the pictures only: Wine draws the window frames itself (there is no
-# window manager), and the dialog font, SimSun in code page 936, is one with
-# Chinese glyphs.
+# For the pictures only: the dialog font, SimSun in code page 936, is one
+# with Chinese glyphs.
 export WINEPREFIX=$PWD/$state/prefix WINEDEBUG=-all DISPLAY
 DISPLAY=$(cat "$state/display")
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun /t REG_SZ /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1
 shots=docs/screenshots
 mkdir -p "$shots"

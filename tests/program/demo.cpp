@@ -67,14 +67,6 @@ bool SaveScreenshot(HWND window, const std::wstring& path) {
     return std::fclose(out) == 0;
 }
 
-std::vector<HWND> Buttons(HWND form) {
-    std::vector<HWND> buttons;
-    for (HWND child = GetWindow(form, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        buttons.push_back(child);
-    }
-    return buttons;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -95,7 +87,7 @@ int wmain(int argc, wchar_t** argv) {
     Sleep(500);
     bool saved = SaveScreenshot(form, folder + L"form1.bmp");
 
-    const auto buttons = Buttons(form);
+    const auto buttons = varnick_test::Buttons(form);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         Print(L"Command" + std::to_wstring(i + 1) + L" \"" + varnick_test::WindowText(buttons[i]) + L"\"\n");
         PostMessageW(buttons[i], BM_CLICK, 0, 0);

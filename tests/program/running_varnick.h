@@ -22,6 +22,9 @@ bool WaitFor(Condition condition, DWORD timeoutMs = 20000) {
 
 std::wstring WindowText(HWND window);
 
+// Form1's buttons, in the order of its children (the tab order).
+std::vector<HWND> Buttons(HWND form);
+
 // The folder this test program runs from, with a trailing backslash.
 std::wstring OwnFolder();
 

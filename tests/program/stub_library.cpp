@@ -1,5 +1,6 @@
-// Stands in for Qualden.dll where the real one cannot fail: TestAddNum and
-// TestReturnStr raise the library's exceptions, and TestMsgbox is missing.
+// Stands in for Qualden.dll where the real one cannot fail under Varnick's
+// fixed arguments: TestAddNum and TestReturnStr raise the library's
+// exceptions, and the other three exports are missing.
 
 #include <cstdint>
 

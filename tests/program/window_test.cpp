@@ -2,9 +2,11 @@
 // order, each button's box, the library's late loading, the error box, the
 // end of the process. Run with "--dpi N" to insist on the system DPI.
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font_probe.h"
@@ -14,6 +16,7 @@
 
 namespace {
 
+using varnick_test::Buttons;
 using varnick_test::RunningVarnick;
 using varnick_test::WaitFor;
 using varnick_test::WindowText;
@@ -46,14 +49,6 @@ const ButtonRow kButtonRows[] = {
 };
 
 std::wstring VarnickPath() { return varnick_test::OwnFolder() + L"Varnick.exe"; }
-
-std::vector<HWND> Buttons(HWND form) {
-    std::vector<HWND> buttons;
-    for (HWND child = GetWindow(form, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        buttons.push_back(child);
-    }
-    return buttons;
-}
 
 HWND FocusOf(DWORD threadId) {
     GUITHREADINFO info{};
@@ -113,7 +108,7 @@ TEST_CASE(RunsAtTheWantedDpi) {
     if (wantedDpi != 0) CHECK_EQ(SystemDpi(), wantedDpi);
 }
 
-TEST_CASE(CarriesItsIconAndVersion) {
+TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
     HMODULE exe = LoadLibraryExW(VarnickPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     CHECK(exe != nullptr);
     if (exe == nullptr) return;
@@ -138,6 +133,16 @@ TEST_CASE(CarriesItsIconAndVersion) {
             CHECK_EQ(int{bits}, wanted[i].bits);
         }
     }
+    // Without the DPI-aware declaration the system would scale the window as a
+    // bitmap instead of the program laying it out at the real DPI.
+    HRSRC manifest = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    CHECK(manifest != nullptr);
+    if (manifest != nullptr) {
+        const std::string text(static_cast<const char*>(LockResource(LoadResource(exe, manifest))),
+                               SizeofResource(exe, manifest));
+        const std::size_t aware = text.find("<dpiAware");
+        CHECK(aware != std::string::npos && text.find(">true</dpiAware>", aware) != std::string::npos);
+    }
     FreeLibrary(exe);
 
     DWORD ignored = 0;
@@ -157,6 +162,8 @@ TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
     CHECK(form != nullptr);
     if (form == nullptr) return;
 
+    const LONG frame = GetWindowLongW(form, GWL_STYLE);
+    CHECK_EQ(frame & WS_OVERLAPPEDWINDOW, LONG{WS_OVERLAPPEDWINDOW});
     RECT client{};
     GetClientRect(form, &client);
     CHECK_EQ(client.right, LONG{Scaled(284)});
@@ -242,7 +249,7 @@ TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
         {3, L"Varnick", lengthLabel + L"20\r\n\r\n返回字符串内容(LPSTR) = ", 20, false, true},
         {4, L"Varnick", lengthLabel + L"40\r\n\r\n返回字符串内容(BSTR) = ", 40, false, true},
     };
-    std::vector<std::wstring> letters;
+    std::vector<std::pair<std::size_t, std::wstring>> letters;  // button, letters its box showed
     for (int round = 0; round < 2; ++round) {
         for (const auto& row : rows) {
             wine_test::Context context("round ", round, ", Command", row.button + 1);
@@ -263,42 +270,53 @@ TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
             const std::wstring got = box->text.substr(std::min(box->text.size(), row.textStart.size()));
             CHECK_EQ(got.size(), row.letters);
             CHECK(IsLetters(got));
-            letters.push_back(got);
+            letters.emplace_back(row.button, got);
         }
         CHECK(varnick.HasModule(L"Qualden.dll"));
         CHECK(IsWindow(form));
     }
+    // Only the same button's letters, being as many, could come out alike.
     for (std::size_t i = 0; i < letters.size(); ++i) {
         for (std::size_t j = i + 1; j < letters.size(); ++j) {
+            if (letters[i].first != letters[j].first) continue;
             wine_test::Context context("letters of box ", i, " and ", j);
-            CHECK(letters[i] != letters[j]);
+            CHECK(letters[i].second != letters[j].second);
         }
     }
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
-struct ErrorRow {
+// One press and the box it must bring: an error box with exactly `text`, or
+// the action's own box, whose text starts with `text`.
+struct PressRow {
     std::size_t button;
     std::wstring text;
+    bool error;
 };
 
-// Presses each row's button twice: each press shows the error box, owned by
-// Form1, and the window stays.
-void CheckErrorBoxes(RunningVarnick& varnick, const std::vector<ErrorRow>& rows) {
+// Starts the Varnick in `folder` and presses the rows' buttons in turn, twice
+// round: every box is Varnick's own, owned by Form1, an error box has the
+// error icon and comes alone, and the window outlives every error.
+void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows) {
+    RunningVarnick varnick(folder.Varnick());
     HWND form = varnick.WaitForForm();
     CHECK(form != nullptr);
     if (form == nullptr) return;
-    for (const auto& row : rows) {
-        for (int press = 1; press <= 2; ++press) {
-            wine_test::Context context("Command", row.button + 1, ", press ", press);
+    for (int round = 1; round <= 2; ++round) {
+        for (const auto& row : rows) {
+            wine_test::Context context("round ", round, ", Command", row.button + 1);
             const auto box = Press(varnick, form, row.button);
             CHECK(box.has_value());
             if (!box) continue;
             CHECK_EQ(box->caption, std::wstring(L"Varnick"));
-            CHECK_EQ(box->text, row.text);
-            CHECK(box->hasIcon);
+            CHECK_EQ(box->hasIcon, row.error);
             CHECK_EQ(box->owner, form);
             CHECK(IsWindow(form));
+            if (!row.error) {
+                CHECK_EQ(box->text.substr(0, row.text.size()), row.text);
+                continue;
+            }
+            CHECK_EQ(box->text, row.text);
             // An error box comes alone.
             CHECK(!WaitFor([&] { return wine_test::FindBox(varnick.pid()) != nullptr; }, 300));
         }
@@ -308,45 +326,44 @@ void CheckErrorBoxes(RunningVarnick& varnick, const std::vector<ErrorRow>& rows)
 
 TEST_CASE(WithoutTheLibraryEveryPressShowsTheErrorBox) {
     ScratchFolder folder(L"varnick_without_library", nullptr);
-    RunningVarnick varnick(folder.Varnick());
     const std::wstring text = L"无法加载 Qualden.dll(系统错误 126)。";
-    CheckErrorBoxes(varnick, {{0, text}, {1, text}, {2, text}, {3, text}, {4, text}});
+    CheckPresses(folder, {{0, text, true}, {1, text, true}, {2, text, true}, {3, text, true}, {4, text, true}});
 }
 
 TEST_CASE(MissingExportsAndLibraryExceptionsShowTheErrorBox) {
     ScratchFolder folder(L"varnick_with_stub_library", L"stub_library\\Qualden.dll");
-    RunningVarnick varnick(folder.Varnick());
-    CheckErrorBoxes(varnick, {
-        {0, L"在 Qualden.dll 中找不到函数 TestMsgboxVB(系统错误 127)。"},
-        {1, L"在 Qualden.dll 中找不到函数 TestMsgbox(系统错误 127)。"},
-        {2, L"Qualden.dll 报告错误:溢出(0xE0AD0001)。"},
-        {4, L"Qualden.dll 报告错误:下标越界(0xE0AD0002)。"},
+    CheckPresses(folder, {
+        {0, L"在 Qualden.dll 中找不到函数 TestMsgboxVB(系统错误 127)。", true},
+        {1, L"在 Qualden.dll 中找不到函数 TestMsgbox(系统错误 127)。", true},
+        {2, L"Qualden.dll 报告错误:溢出(0xE0AD0001)。", true},
+        {4, L"Qualden.dll 报告错误:下标越界(0xE0AD0002)。", true},
     });
 }
 
 TEST_CASE(ALibraryLackingOneExportFailsOnlyItsButton) {
     ScratchFolder folder(L"varnick_lacking_export", L"lacking_export\\Qualden.dll");
     folder.Copy(varnick_test::OwnFolder() + L"Qualden.dll", L"QualdenReal.dll");
+    CheckPresses(folder, {
+        {3, L"在 Qualden.dll 中找不到函数 TestReturnByte(系统错误 127)。", true},
+        {2, L"10000", false},
+        {4, L"返回字符串长度 = 40", false},
+    });
+}
+
+// A failed binding keeps nothing: once the library is there, the same button works.
+TEST_CASE(AFailedBindingIsTriedAgainOnTheNextPress) {
+    ScratchFolder folder(L"varnick_library_arrives", nullptr);
     RunningVarnick varnick(folder.Varnick());
     HWND form = varnick.WaitForForm();
     CHECK(form != nullptr);
     if (form == nullptr) return;
-    struct Row {
-        int button;
-        std::wstring textStart;
-    };
-    const Row rows[] = {
-        {3, L"在 Qualden.dll 中找不到函数 TestReturnByte(系统错误 127)。"},
-        {2, L"10000"},
-        {4, L"返回字符串长度 = 40"},
-        {3, L"在 Qualden.dll 中找不到函数 TestReturnByte(系统错误 127)。"},
-    };
-    for (const auto& row : rows) {
-        wine_test::Context context("Command", row.button + 1);
-        const auto box = Press(varnick, form, row.button);
-        CHECK(box.has_value());
-        if (box) CHECK_EQ(box->text.substr(0, row.textStart.size()), row.textStart);
-    }
+    auto box = Press(varnick, form, 2);
+    CHECK(box.has_value());
+    if (box) CHECK_EQ(box->text, std::wstring(L"无法加载 Qualden.dll(系统错误 126)。"));
+    folder.Copy(varnick_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
+    box = Press(varnick, form, 2);
+    CHECK(box.has_value());
+    if (box) CHECK_EQ(box->text, std::wstring(L"10000"));
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
