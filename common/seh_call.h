@@ -2,8 +2,6 @@
 // Catches a Win32 software exception raised inside one call, for callers built
 // with GCC, which has no __try/__except.
 
-#include <cstdint>
-
 #include <windows.h>
 
 namespace qualden {

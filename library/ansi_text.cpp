@@ -1,11 +1,8 @@
 #include "ansi_text.h"
 
-#include <climits>
-
 #include <windows.h>
 
 #include "core/prefixed_payload.h"
-#include "core/run_time_error.h"
 
 namespace qualden {
 

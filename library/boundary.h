@@ -1,7 +1,6 @@
 #pragma once
 
 #include <new>
-#include <stdexcept>
 #include <type_traits>
 
 #include <windows.h>
@@ -32,8 +31,7 @@ auto AtBoundary(Body&& body) noexcept -> std::invoke_result_t<Body&> {
     } catch (const RunTimeError& error) {
         code = ExceptionCodeFor(error.kind());
     } catch (const std::bad_alloc&) {
-        code = QUALDEN_E_OUT_OF_MEMORY;
-    } catch (const std::length_error&) {
+        // Impossible lengths arrive here too: the runtime hooks throw them as bad_alloc.
         code = QUALDEN_E_OUT_OF_MEMORY;
     }
     RaiseException(code, EXCEPTION_NONCONTINUABLE, 0, nullptr);

@@ -1,8 +1,6 @@
 #include "com/class1.h"
 
-#include <new>
-
-#include "com/server_state.h"
+#include <utility>
 
 namespace qualden::com {
 
@@ -27,38 +25,11 @@ HRESULT Class1::Create(ServerState& state, ITypeInfo* typeInfo, REFIID riid, voi
     typeInfo->AddRef();
     auto dispatchInfo = ComPtr<ITypeInfo>::Adopt(typeInfo);
     auto vtableInfo = VtableHalf(typeInfo);
-    auto* object = new (std::nothrow) Class1(state, std::move(dispatchInfo), std::move(vtableInfo));
-    if (object == nullptr) return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    object->Release();
-    return hr;
+    return Make(state, riid, ppv, std::move(dispatchInfo), std::move(vtableInfo));
 }
 
 Class1::Class1(ServerState& state, ComPtr<ITypeInfo> dispatchInfo, ComPtr<ITypeInfo> vtableInfo) noexcept
-    : state_(state), dispatchInfo_(std::move(dispatchInfo)), vtableInfo_(std::move(vtableInfo)) {
-    state_.ObjectCreated();
-}
-
-Class1::~Class1() { state_.ObjectDestroyed(); }
-
-HRESULT Class1::QueryInterface(REFIID riid, void** ppv) noexcept {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == IID__Class1) {
-        *ppv = static_cast<_Class1*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-ULONG Class1::AddRef() noexcept { return ++references_; }
-
-ULONG Class1::Release() noexcept {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-}
+    : ServerObject(state), dispatchInfo_(std::move(dispatchInfo)), vtableInfo_(std::move(vtableInfo)) {}
 
 HRESULT Class1::GetTypeInfoCount(UINT* count) noexcept {
     if (count == nullptr) return E_POINTER;

@@ -2,23 +2,16 @@
 // Class1: the library's one creatable class. It has no members of its own;
 // late-bound clients reach it through IDispatch, answered from its type info.
 
-#include <atomic>
-
 #include "qualden_idl.h"
 
 #include "com/com_ptr.h"
+#include "com/server_object.h"
 
 namespace qualden::com {
 
-class ServerState;
-
-class Class1 final : public _Class1 {
+class Class1 final : public ServerObject<Class1, _Class1> {
 public:
     static HRESULT Create(ServerState& state, ITypeInfo* typeInfo, REFIID riid, void** ppv) noexcept;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) noexcept override;
-    ULONG STDMETHODCALLTYPE AddRef() noexcept override;
-    ULONG STDMETHODCALLTYPE Release() noexcept override;
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) noexcept override;
@@ -29,11 +22,12 @@ public:
                                      UINT* argumentError) noexcept override;
 
 private:
+    friend ServerObject;
     Class1(ServerState& state, ComPtr<ITypeInfo> dispatchInfo, ComPtr<ITypeInfo> vtableInfo) noexcept;
-    ~Class1();
+    static bool Implements(REFIID riid) noexcept {
+        return riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == IID__Class1;
+    }
 
-    std::atomic<ULONG> references_{1};
-    ServerState& state_;
     ComPtr<ITypeInfo> dispatchInfo_;  // what GetTypeInfo hands out
     ComPtr<ITypeInfo> vtableInfo_;    // the dual interface's vtable half, which DispInvoke needs
 };

@@ -1,35 +1,27 @@
 #pragma once
 // The class factory for one class of the server's table.
 
-#include <atomic>
-
 #include <unknwn.h>
 
 #include "com/server_description.h"
+#include "com/server_object.h"
 
 namespace qualden::com {
 
-class ServerState;
-
-class ClassFactory final : public IClassFactory {
+// Made with Make(state, riid, ppv, description).
+class ClassFactory final : public ServerObject<ClassFactory, IClassFactory> {
 public:
-    static HRESULT Create(const ClassDescription& description, ServerState& state, REFIID riid,
-                          void** ppv) noexcept;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) noexcept override;
-    ULONG STDMETHODCALLTYPE AddRef() noexcept override;
-    ULONG STDMETHODCALLTYPE Release() noexcept override;
-
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) noexcept override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) noexcept override;
 
 private:
-    ClassFactory(const ClassDescription& description, ServerState& state) noexcept;
-    ~ClassFactory();
+    friend ServerObject;
+    ClassFactory(ServerState& state, const ClassDescription& description) noexcept;
+    static bool Implements(REFIID riid) noexcept {
+        return riid == __uuidof(IUnknown) || riid == __uuidof(IClassFactory);
+    }
 
-    std::atomic<ULONG> references_{1};
     const ClassDescription& description_;
-    ServerState& state_;
 };
 
 }  // namespace qualden::com

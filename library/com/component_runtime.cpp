@@ -22,7 +22,7 @@ HRESULT GetClassObject(const ServerDescription& server, ServerState& state, REFC
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
     for (const auto& entry : server.classes)
-        if (*entry.clsid == clsid) return ClassFactory::Create(entry, state, riid, ppv);
+        if (*entry.clsid == clsid) return ClassFactory::Make(state, riid, ppv, entry);
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
