@@ -67,10 +67,12 @@ extern "C" inline EXCEPTION_DISPOSITION __cdecl CatchingHandler(EXCEPTION_RECORD
 
 namespace detail {
 
-// x64 keeps no chain of frames on the stack to link into: a vectored handler,
-// installed once, jumps back to the innermost guarded call of its thread.
+// x64 keeps no chain of frames on the stack to link into: the guarded calls
+// of a thread form their own chain, and a vectored handler, installed once,
+// jumps back to the innermost one whose filter takes the code.
 struct Guard {
     ExceptionFilter filter;
+    Guard* outer;
     DWORD code;
     void* resume[5];  // __builtin_setjmp buffer
 };
@@ -78,9 +80,10 @@ struct Guard {
 inline thread_local Guard* innermostGuard = nullptr;
 
 inline LONG CALLBACK CatchingHandler(EXCEPTION_POINTERS* exception) {
-    Guard* guard = innermostGuard;
     const DWORD code = exception->ExceptionRecord->ExceptionCode;
-    if (guard == nullptr || !guard->filter(code)) return EXCEPTION_CONTINUE_SEARCH;
+    Guard* guard = innermostGuard;
+    while (guard != nullptr && !guard->filter(code)) guard = guard->outer;
+    if (guard == nullptr) return EXCEPTION_CONTINUE_SEARCH;
     guard->code = code;
     __builtin_longjmp(guard->resume, 1);
 }
@@ -99,13 +102,13 @@ inline void InstallCatchingHandler() noexcept {
 // destructors, so `fn` must hold nothing that needs one across the raise.
 [[gnu::noinline]] inline DWORD CallCatching(ExceptionFilter filter, void (*fn)(void*), void* context) {
     detail::InstallCatchingHandler();
-    detail::Guard guard{filter, 0, {}};
-    detail::Guard* const outer = detail::innermostGuard;
+    detail::Guard guard{filter, detail::innermostGuard, 0, {}};
     if (__builtin_setjmp(guard.resume) == 0) {
         detail::innermostGuard = &guard;
         fn(context);
     }
-    detail::innermostGuard = outer;
+    // Also after a jump past inner guards: theirs are gone with their frames.
+    detail::innermostGuard = guard.outer;
     return guard.code;
 }
 
