@@ -2,9 +2,6 @@
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-add_compile_options(-Wall -Wextra -Werror -ffunction-sections -fdata-sections)
-
 # No MinGW runtime DLL beside the binaries: the C++ runtime is linked in.
 add_link_options(-static -Wl,--gc-sections $<$<CONFIG:Release>:-s>)
 

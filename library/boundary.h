@@ -11,7 +11,7 @@
 namespace qualden {
 
 constexpr DWORD ExceptionCodeFor(ErrorKind kind) noexcept {
-    return 0xE0AD0000u | static_cast<DWORD>(kind);
+    return QUALDEN_E_FAMILY | static_cast<DWORD>(kind);
 }
 static_assert(ExceptionCodeFor(ErrorKind::Overflow) == QUALDEN_E_OVERFLOW);
 static_assert(ExceptionCodeFor(ErrorKind::IndexOutOfRange) == QUALDEN_E_INDEX);

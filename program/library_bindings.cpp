@@ -3,6 +3,7 @@
 #include "ansi_bstr.h"
 #include "error_text.h"
 #include "program_error.h"
+#include "qualden_codes.h"
 #include "seh_call.h"
 #include "unique_any.h"
 
@@ -49,7 +50,7 @@ Fn Bound(Fn& slot, const wchar_t* exportName) {
     return slot;
 }
 
-bool IsLibraryException(DWORD code) noexcept { return (code & 0xFFFF0000u) == 0xE0AD0000u; }
+bool IsLibraryException(DWORD code) noexcept { return QUALDEN_IS_ERROR(code); }
 
 // Runs `call`, which holds nothing that needs destroying, and turns a library
 // exception into the program's error after the call's frames are gone.

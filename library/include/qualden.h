@@ -15,9 +15,9 @@
  * record the caller passes first, and return that record's address.
  *
  * Errors. An export that fails returns nothing: it raises a noncontinuable
- * Win32 exception (RaiseException) with one of the codes below, after it has
- * released its own temporaries and before it has written to caller memory or
- * shown a box. Catch them with __try/__except, a vectored handler, or your
+ * Win32 exception (RaiseException) with one of the codes of qualden_codes.h,
+ * after it has released its own temporaries and before it has written to
+ * caller memory or shown a box. Catch them with __try/__except, a vectored handler, or your
  * language's structured-exception support.
  *
  * Letters. TestReturnByte and TestReturnStr draw from one process-wide
@@ -33,15 +33,11 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include "qualden_codes.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define QUALDEN_E_OVERFLOW        ((DWORD)0xE0AD0001) /* 32-bit signed arithmetic overflowed */
-#define QUALDEN_E_INDEX           ((DWORD)0xE0AD0002) /* count below 1, or length prefix below 1 */
-#define QUALDEN_E_FLOATING_POINT  ((DWORD)0xE0AD0003) /* reserved: a floating-point fault */
-#define QUALDEN_E_OUT_OF_MEMORY   ((DWORD)0xE0AD0004) /* letters or decoded text could not be allocated */
-#define QUALDEN_E_INVALID_POINTER ((DWORD)0xE0AD0005) /* a required pointer was null */
 
 #ifndef QUALDEN_API
 #define QUALDEN_API __declspec(dllimport)

@@ -1,18 +1,20 @@
 #include "error_text.h"
 
 #include "number_text.h"
+#include "qualden_codes.h"
 
 namespace varnick {
 namespace {
 
-// The codes of the library's header, with the kind each one reports.
+// The kind each of the library's codes reports.
 const wchar_t* LibraryErrorKind(std::uint32_t code) {
     switch (code) {
-        case 0xE0AD0001u: return L"溢出";
-        case 0xE0AD0002u: return L"下标越界";
-        case 0xE0AD0003u: return L"浮点错误";
-        case 0xE0AD0004u: return L"内存不足";
-        case 0xE0AD0005u: return L"无效指针";
+        case QUALDEN_E_OVERFLOW: return L"溢出";
+        case QUALDEN_E_INDEX: return L"下标越界";
+        case QUALDEN_E_FLOATING_POINT: return L"浮点错误";
+        case QUALDEN_E_OUT_OF_MEMORY: return L"内存不足";
+        case QUALDEN_E_INVALID_POINTER: return L"无效指针";
+        case QUALDEN_E_SYSTEM_FUNCTION: return L"无法绑定系统函数";
         default: return L"未知错误";
     }
 }

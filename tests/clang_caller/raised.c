@@ -1,5 +1,7 @@
 #include "raised.h"
 
+#include "qualden_codes.h"
+
 #include <setjmp.h>
 #include <stddef.h>
 
@@ -26,7 +28,7 @@ typedef struct Guard {
 static _Thread_local Guard* innermost;
 
 static BOOL IsLibraryCode(DWORD code) {
-    return (code & 0xFFFF0000u) == 0xE0AD0000u;
+    return QUALDEN_IS_ERROR(code);
 }
 
 /* Jumps back to the innermost guarded call of the raising thread, abandoning

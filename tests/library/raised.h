@@ -4,11 +4,12 @@
 
 #include <windows.h>
 
+#include "qualden_codes.h"
 #include "seh_call.h"
 
 namespace qualden_test {
 
-inline bool IsLibraryCode(DWORD code) noexcept { return (code & 0xFFFF0000u) == 0xE0AD0000u; }
+inline bool IsLibraryCode(DWORD code) noexcept { return QUALDEN_IS_ERROR(code); }
 
 struct Raised {
     DWORD code = 0;   // 0: the call returned

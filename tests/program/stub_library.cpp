@@ -6,12 +6,14 @@
 
 #include <windows.h>
 
+#include "qualden_codes.h"
+
 extern "C" __declspec(dllexport) std::int32_t WINAPI TestAddNum(std::int32_t, std::int32_t) {
-    RaiseException(0xE0AD0001u, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    RaiseException(QUALDEN_E_OVERFLOW, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     return 0;
 }
 
 extern "C" __declspec(dllexport) std::int32_t WINAPI TestReturnStr(std::int32_t, char**) {
-    RaiseException(0xE0AD0002u, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    RaiseException(QUALDEN_E_INDEX, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     return 0;
 }

@@ -20,6 +20,7 @@ TEST(ErrorText, NamesTheKindAndTheCodeOfALibraryError) {
         {0xE0AD0003u, L"Qualden.dll 报告错误:浮点错误(0xE0AD0003)。"},
         {0xE0AD0004u, L"Qualden.dll 报告错误:内存不足(0xE0AD0004)。"},
         {0xE0AD0005u, L"Qualden.dll 报告错误:无效指针(0xE0AD0005)。"},
+        {0xE0AD0006u, L"Qualden.dll 报告错误:无法绑定系统函数(0xE0AD0006)。"},
         {0xE0AD00FFu, L"Qualden.dll 报告错误:未知错误(0xE0AD00FF)。"},
     };
     for (const auto& c : cases) EXPECT_EQ(LibraryErrorText(c.code), c.text) << std::hex << c.code;

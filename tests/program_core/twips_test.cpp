@@ -50,7 +50,9 @@ TEST(FormLayout, KeepsEveryButtonInsideTheClientArea) {
         const auto& r = kButtons[i].rect;
         EXPECT_LE(r.left + r.width, kClientWidthTwips) << "button " << i;
         EXPECT_LE(r.top + r.height, kClientHeightTwips) << "button " << i;
-        if (i > 0) EXPECT_EQ(r.top - kButtons[i - 1].rect.top, 540) << "button " << i;
+        if (i > 0) {
+            EXPECT_EQ(r.top - kButtons[i - 1].rect.top, 540) << "button " << i;
+        }
     }
     EXPECT_EQ(kButtons.back().rect.top + kButtons.back().rect.height, 2850);
 }

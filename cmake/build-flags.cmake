@@ -1,0 +1,24 @@
+# Warnings, definitions and code layout for every target of every preset,
+# native and Windows alike. Included before any subdirectory, so nothing
+# builds without them.
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+# The C callers use the usual GetProcAddress casts, which ISO C calls
+# pedantic; everything else holds to -Wpedantic.
+add_compile_options(
+    -Wall -Wextra -Werror
+    -ffunction-sections -fdata-sections
+    $<$<COMPILE_LANGUAGE:CXX>:-Wpedantic>
+    $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8>
+)
+
+if(WIN32)
+    add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+endif()
+
+# The same flags for the units that custom commands compile by hand.
+set(QUALDEN_WARNING_FLAGS -Wall -Wextra -Werror)
+
+# The error codes, a header of their own that needs no platform header.
+add_library(qualden_codes INTERFACE)
+target_include_directories(qualden_codes INTERFACE ${PROJECT_SOURCE_DIR}/library/include)
