@@ -14,7 +14,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${unpacked}/made/${PACKAGE_NA
 set(root ${unpacked}/${PACKAGE_NAME})
 file(GLOB_RECURSE found RELATIVE ${root} ${root}/*)
 list(SORT found)
-set(wanted README.txt bin/Qualden.dll bin/Varnick.exe include/qualden.h lib/libQualden.dll.a lib/qualden.def)
+set(wanted README.txt bin/Qualden.dll bin/Varnick.exe include/qualden.h include/qualden_codes.h
+    lib/libQualden.dll.a lib/qualden.def)
 list(SORT wanted)
 if(NOT found STREQUAL wanted)
     message(FATAL_ERROR "${PACKAGE_NAME}.zip holds\n  ${found}\nwanted\n  ${wanted}")
