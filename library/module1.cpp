@@ -11,6 +11,7 @@
 #include "ansi_text.h"
 #include "boundary.h"
 #include "core/checked_math.h"
+#include "core/prefixed_payload.h"
 #include "core/random_letters.h"
 
 using namespace qualden;
@@ -24,6 +25,12 @@ constexpr wchar_t kApiText[] = L"貌似弹出来鸟...??\?------ API";
 VARIANT* StoreEmpty(VARIANT* result) noexcept {
     std::memset(result, 0, sizeof *result);  // VT_EMPTY is 0
     return result;
+}
+
+// The text of an ANSI BSTR given by its payload pointer; null is empty text.
+std::wstring PrefixedAnsiToString(const char* payload) {
+    const auto bytes = PrefixedPayload(payload);
+    return AnsiToWide({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 
 namespace varnick {
 
-unique_bstr ToAnsiBstr(std::wstring_view text) {
+qualden::unique_bstr ToAnsiBstr(std::wstring_view text) {
     const int units = static_cast<int>(text.size());
     const int bytes =
         units == 0 ? 0 : WideCharToMultiByte(CP_ACP, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
-    unique_bstr ansi(SysAllocStringByteLen(nullptr, static_cast<UINT>(bytes)));
+    qualden::unique_bstr ansi(SysAllocStringByteLen(nullptr, static_cast<UINT>(bytes)));
     if (!ansi) throw std::bad_alloc();
     if (bytes > 0) {
         WideCharToMultiByte(CP_ACP, 0, text.data(), units, reinterpret_cast<char*>(ansi.get()), bytes, nullptr, nullptr);

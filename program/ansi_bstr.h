@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "unique_any.h"
+#include "owners.h"
 
 namespace varnick {
 
 // A new ANSI BSTR holding `text` in the ANSI code page; zero characters
 // become zero bytes. Throws std::bad_alloc when no string can be allocated.
-unique_bstr ToAnsiBstr(std::wstring_view text);
+qualden::unique_bstr ToAnsiBstr(std::wstring_view text);
 
 // The whole payload of `ansi`, as far as its prefix reaches, as UTF-16 text.
 std::wstring FromAnsiBstr(BSTR ansi);

@@ -10,7 +10,7 @@
 #include "library_bindings.h"
 #include "program_error.h"
 #include "prompts.h"
-#include "unique_any.h"
+#include "owners.h"
 
 namespace varnick {
 namespace {
@@ -21,17 +21,17 @@ void ShowErrorBox(HWND form, const wchar_t* text) noexcept { MessageBoxW(form, t
 
 // Command1: the library shows the text in its own box.
 void MessageBoxTestVB(HWND) {
-    unique_variant result;
+    qualden::unique_variant result;
     library::TestMsgboxVB(result.get(), kTextPassedIn);
 }
 
 // Command2: the library shows a fixed box through the system API.
 void MessageBoxTestApi(HWND) {
-    unique_variant result;
+    qualden::unique_variant result;
     library::TestMsgbox(result.get());
 }
 
-void AddTwoNumbersTest(HWND form) { ShowProgramBox(form, DecimalText(library::TestAddNum(1234, 8766))); }
+void AddTwoNumbersTest(HWND form) { ShowProgramBox(form, qualden::DecimalText(library::TestAddNum(1234, 8766))); }
 
 // Command4: 20 letters into a 22-byte zeroed buffer; the whole buffer is
 // shown, its two trailing zero bytes as zero characters.

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "button_actions.h"
-#include "unique_any.h"
+#include "owners.h"
 
 namespace varnick {
 
@@ -29,7 +29,7 @@ private:
     bool CreateButtons(HINSTANCE instance, int dpi);
 
     HWND window_ = nullptr;
-    unique_hfont font_;
+    qualden::unique_hfont font_;
     std::array<HWND, kActionCount> buttons_{};
 };
 

@@ -5,7 +5,7 @@
 #include "program_error.h"
 #include "qualden_codes.h"
 #include "seh_call.h"
-#include "unique_any.h"
+#include "owners.h"
 
 namespace varnick::library {
 namespace {
@@ -24,7 +24,7 @@ ReturnByteFn returnByteSlot = nullptr;
 ReturnStrFn returnStrSlot = nullptr;
 
 HMODULE LoadedLibrary() {
-    static unique_hmodule library;
+    static qualden::unique_hmodule library;
     if (!library) {
         library.reset(LoadLibraryW(kLibraryFileName));
         if (!library) {
@@ -64,7 +64,7 @@ void CallLibrary(Call& call) {
 
 void TestMsgboxVB(VARIANT* result, const std::wstring& text) {
     const MsgboxVBFn fn = Bound(msgboxVBSlot, L"TestMsgboxVB");
-    const unique_bstr ansi = ToAnsiBstr(text);
+    const qualden::unique_bstr ansi = ToAnsiBstr(text);
     const char* payload = reinterpret_cast<const char*>(ansi.get());
     auto call = [&] { fn(result, payload); };
     CallLibrary(call);
@@ -94,7 +94,7 @@ std::int32_t TestReturnByte(std::int32_t count, char* buffer) {
 
 std::int32_t TestReturnStr(std::int32_t count, std::wstring& text) {
     const ReturnStrFn fn = Bound(returnStrSlot, L"TestReturnStr");
-    const unique_bstr ansi = ToAnsiBstr(text);
+    const qualden::unique_bstr ansi = ToAnsiBstr(text);
     BSTR variable = ansi.get();
     std::int32_t copied = 0;
     auto call = [&] { copied = fn(count, reinterpret_cast<char**>(&variable)); };

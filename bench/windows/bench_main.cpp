@@ -16,7 +16,7 @@
 #include "pe_image.h"
 #include "plain_letters.h"
 #include "stopwatch.h"
-#include "unique_any.h"
+#include "owners.h"
 
 namespace {
 
@@ -54,10 +54,6 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
-struct BstrFree {
-    void operator()(char* payload) const { SysFreeString(reinterpret_cast<BSTR>(payload)); }
-};
-
 bool AllLetters(const char* bytes, std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -67,8 +63,8 @@ bool AllLetters(const char* bytes, std::int32_t count) {
 }
 
 void MeasureLetters(ReturnStr library) {
-    std::unique_ptr<char, BstrFree> text(reinterpret_cast<char*>(SysAllocStringByteLen(nullptr, kLetters)));
-    char* payload = text.get();
+    const qualden::unique_bstr text(SysAllocStringByteLen(nullptr, kLetters));
+    char* payload = reinterpret_cast<char*>(text.get());
     ReturnStr volatile plain = bench::PlainReturnStr;
     plain(kLetters, &payload);  // first touches of the pages and the heap
     library(kLetters, &payload);
@@ -150,7 +146,7 @@ void MeasureLoad() {
 // The DLLs the file imports: it is mapped as an image of this build's width,
 // but not run; null when it cannot be.
 std::optional<std::vector<std::string>> ImportedDlls(const std::wstring& path) {
-    const varnick::unique_hmodule mapped(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    const qualden::unique_hmodule mapped(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!mapped) return std::nullopt;
     // Such a handle is the base with a flag in its low bits.
     const auto base = reinterpret_cast<HMODULE>(reinterpret_cast<ULONG_PTR>(mapped.get()) & ~ULONG_PTR{3});

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "stopwatch.h"
-#include "unique_any.h"
+#include "owners.h"
 
 namespace bench {
 
 namespace {
 
-using unique_handle = varnick::unique_any<HANDLE, CloseHandle>;
+using qualden::unique_handle;
 
 struct WindowSearch {
     DWORD pid;

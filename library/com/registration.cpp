@@ -11,6 +11,7 @@
 #include "com/registry_transaction.h"
 #include "com/server_description.h"
 #include "com/server_state.h"
+#include "number_text.h"
 #include "com/type_library.h"
 
 namespace qualden::com {
@@ -27,16 +28,6 @@ std::wstring RegistryForm(const GUID& guid) {
     wchar_t text[39];
     StringFromGUID2(guid, text, 39);
     return text;
-}
-
-// Decimal digits by hand: std::to_wstring brings the whole wide printf along.
-std::wstring DecimalText(WORD value) {
-    std::wstring digits;
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
 }
 
 std::wstring VersionText(const ServerDescription& server) {

@@ -4,6 +4,10 @@
 #include "qualden_codes.h"
 
 namespace varnick {
+
+using qualden::DecimalText;
+using qualden::HexText;
+
 namespace {
 
 // The kind each of the library's codes reports.

@@ -4,7 +4,7 @@ namespace varnick {
 
 std::wstring ReturnedStringPrompt(std::int32_t length, const wchar_t* contentLabel, const std::wstring& content) {
     std::wstring prompt = kLengthLabel;
-    prompt += DecimalText(length);
+    prompt += qualden::DecimalText(length);
     prompt += L"\r\n\r\n";
     prompt += contentLabel;
     prompt += content;

@@ -1,6 +1,6 @@
 #include "number_text.h"
 
-namespace varnick {
+namespace qualden {
 
 std::wstring DecimalText(std::int64_t value) {
     // Works on the magnitude as unsigned, so that the most negative value has one.
@@ -21,4 +21,4 @@ std::wstring HexText(std::uint32_t value) {
     return text;
 }
 
-}  // namespace varnick
+}  // namespace qualden

@@ -1,11 +1,11 @@
 #pragma once
 // Numbers as text, written out by hand: the standard formatting functions
-// bring the whole wide printf into the program.
+// bring the whole wide printf into the binaries.
 
 #include <cstdint>
 #include <string>
 
-namespace varnick {
+namespace qualden {
 
 // Digits, with a leading minus sign for negative values and no leading space.
 std::wstring DecimalText(std::int64_t value);
@@ -13,4 +13,4 @@ std::wstring DecimalText(std::int64_t value);
 // "0x" and eight upper-case hex digits.
 std::wstring HexText(std::uint32_t value);
 
-}  // namespace varnick
+}  // namespace qualden

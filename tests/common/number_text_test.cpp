@@ -5,7 +5,7 @@
 
 #include "number_text.h"
 
-namespace varnick {
+namespace qualden {
 namespace {
 
 TEST(DecimalText, HasNoLeadingSpaceAndAMinusForNegatives) {
@@ -30,4 +30,4 @@ TEST(HexText, HasEightUpperCaseDigits) {
 }
 
 }  // namespace
-}  // namespace varnick
+}  // namespace qualden

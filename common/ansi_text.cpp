@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include "core/prefixed_payload.h"
-
 namespace qualden {
 
 std::wstring AnsiToWide(std::string_view bytes) {
@@ -24,11 +22,6 @@ std::string WideToAnsi(std::wstring_view text) {
     std::string bytes(static_cast<std::size_t>(needed), '\0');
     WideCharToMultiByte(CP_ACP, 0, text.data(), length, bytes.data(), needed, nullptr, nullptr);
     return bytes;
-}
-
-std::wstring PrefixedAnsiToString(const char* payload) {
-    const auto bytes = PrefixedPayload(payload);
-    return AnsiToWide({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 }  // namespace qualden

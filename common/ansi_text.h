@@ -10,7 +10,4 @@ namespace qualden {
 std::wstring AnsiToWide(std::string_view bytes);
 std::string WideToAnsi(std::wstring_view text);
 
-// The text of an ANSI BSTR given by its payload pointer; null is empty text.
-std::wstring PrefixedAnsiToString(const char* payload);
-
 }  // namespace qualden
