@@ -32,7 +32,9 @@ VARIANT FilledRecord() {
 }
 
 // Checks one dismissed box against what the caller should have seen.
-void CheckBox(const std::vector<wine_test::SeenBox>& seen, const std::wstring& text, bool icon, HWND owner) {
+void CheckBox(const std::vector<wine_test::SeenBox>& seen, const std::wstring& text, bool icon, HWND owner,
+              std::source_location where = std::source_location::current()) {
+    const wine_test::CalledFrom scope(where);
     CHECK_EQ(seen.size(), std::size_t{1});
     if (seen.empty()) return;
     const auto& box = seen.front();

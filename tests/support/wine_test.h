@@ -1,10 +1,13 @@
 #pragma once
 // A small test runner for the programs that run under Wine: named cases,
-// checks that print what was got and what was wanted, and a context stack
-// that names the table row a failure belongs to.
+// one of which `--case NAME` runs alone; checks that print what was got and
+// what was wanted, at the line of the case that made them; and a context
+// stack that names the table row a failure belongs to.
 
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
+#include <cstring>
+#include <source_location>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +29,12 @@ inline std::vector<Case>& Cases() {
 inline std::vector<std::string>& Contexts() {
     static std::vector<std::string> contexts;
     return contexts;
+}
+
+// The call sites of the helpers now checking on behalf of a case, outermost first.
+inline std::vector<std::source_location>& Callers() {
+    static std::vector<std::source_location> callers;
+    return callers;
 }
 
 inline int& Failures() {
@@ -51,9 +60,25 @@ public:
     Context& operator=(const Context&) = delete;
 };
 
+// A helper that checks for its caller takes
+//   std::source_location where = std::source_location::current()
+// and opens `CalledFrom scope(where);`, so that its failures point at the case.
+class CalledFrom {
+public:
+    explicit CalledFrom(const std::source_location& where) { Callers().push_back(where); }
+    ~CalledFrom() { Callers().pop_back(); }
+    CalledFrom(const CalledFrom&) = delete;
+    CalledFrom& operator=(const CalledFrom&) = delete;
+};
+
 inline void Fail(const char* file, int line, const std::string& message) {
     ++Failures();
-    std::printf("%s:%d: ", file, line);
+    if (Callers().empty()) {
+        std::printf("%s:%d: ", file, line);
+    } else {
+        const auto& caller = Callers().front();
+        std::printf("%s:%u: (checked at %s:%d) ", caller.file_name(), static_cast<unsigned>(caller.line()), file, line);
+    }
     for (const auto& context : Contexts()) std::printf("[%s] ", context.c_str());
     std::printf("%s\n", message.c_str());
     std::fflush(stdout);
@@ -64,8 +89,9 @@ std::string Show(const T& value) {
     std::ostringstream text;
     if constexpr (std::is_pointer_v<T>) {
         text << static_cast<const void*>(value);
-    } else if constexpr (std::is_same_v<T, unsigned long>) {  // DWORD: codes read best in hex
-        text << "0x" << std::hex << std::uppercase << value;
+    } else if constexpr (std::is_same_v<T, unsigned long> || std::is_same_v<T, long>) {
+        // DWORD, LONG and HRESULT hold codes, which read best in hex; counts are int.
+        text << "0x" << std::hex << std::uppercase << static_cast<unsigned long>(value);
     } else if constexpr (std::is_same_v<T, std::wstring>) {
         for (wchar_t c : value) {
             if (c >= 0x20 && c < 0x7F) text << static_cast<char>(c);
@@ -88,11 +114,17 @@ inline LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// Runs every case, or with `--case NAME` on the command line only that one.
 inline int RunAll() {
     SetUnhandledExceptionFilter(ReportCrash);
+    const char* only = nullptr;
+    for (int i = 1; i + 1 < __argc; ++i) {
+        if (std::strcmp(__argv[i], "--case") == 0) only = __argv[i + 1];
+    }
     int passed = 0;
     int failed = 0;
     for (const auto& test : Cases()) {
+        if (only != nullptr && std::strcmp(only, test.name) != 0) continue;
         const int before = Failures();
         std::printf("[ RUN  ] %s\n", test.name);
         std::fflush(stdout);
@@ -101,6 +133,10 @@ inline int RunAll() {
         std::printf("[ %s ] %s\n", ok ? " OK " : "FAIL", test.name);
         std::fflush(stdout);
         (ok ? passed : failed) += 1;
+    }
+    if (only != nullptr && passed + failed == 0) {
+        std::printf("no case named %s\n", only);
+        return 1;
     }
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
