@@ -1,6 +1,5 @@
 #include "button_actions.h"
 
-#include <array>
 #include <new>
 #include <string>
 #include <vector>
@@ -49,16 +48,21 @@ void RandomStringBstrTest(HWND form) {
     ShowProgramBox(form, ReturnedStringPrompt(length, kBstrContentLabel, text));
 }
 
-constexpr std::array<void (*)(HWND), kActionCount> kActions{
-    MessageBoxTestVB, MessageBoxTestApi, AddTwoNumbersTest, RandomStringLpstrTest, RandomStringBstrTest,
-};
+void Run(ButtonAction action, HWND form) {
+    switch (action) {
+        case ButtonAction::MessageBoxTestVB: return MessageBoxTestVB(form);
+        case ButtonAction::MessageBoxTestApi: return MessageBoxTestApi(form);
+        case ButtonAction::AddTwoNumbersTest: return AddTwoNumbersTest(form);
+        case ButtonAction::RandomStringLpstrTest: return RandomStringLpstrTest(form);
+        case ButtonAction::RandomStringBstrTest: return RandomStringBstrTest(form);
+    }
+}
 
 }  // namespace
 
-void RunButtonAction(std::size_t index, HWND form) noexcept {
-    if (index >= kActions.size()) return;
+void RunButtonAction(ButtonAction action, HWND form) noexcept {
     try {
-        kActions[index](form);
+        Run(action, form);
     } catch (const ProgramError& error) {
         ShowErrorBox(form, error.text().c_str());
     } catch (const std::bad_alloc&) {

@@ -2,7 +2,8 @@
 
 #include <cwchar>
 
-#include "form_layout.h"
+#include "button_actions.h"
+#include "resource.h"
 #include "twips.h"
 
 namespace varnick {
@@ -47,11 +48,11 @@ bool Form1::Create(HINSTANCE instance, int showCommand) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VARNICK));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VARNICK), IMAGE_ICON,
                                                         GetSystemMetrics(SM_CXSMICON),
                                                         GetSystemMetrics(SM_CYSMICON), 0));
-    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kClassName;
     if (RegisterClassExW(&windowClass) == 0) return false;
@@ -76,7 +77,7 @@ bool Form1::CreateButtons(HINSTANCE instance, int dpi) {
     // Created in tab order: the dialog keys follow the order of the children.
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         const TwipsRect& r = kButtons[i].rect;
-        const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + i));
+        const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtons[i].id));
         buttons_[i] = CreateWindowExW(0, L"BUTTON", kButtons[i].caption, kButtonStyle, TwipsToPixels(r.left, dpi),
                                       TwipsToPixels(r.top, dpi), TwipsToPixels(r.width, dpi),
                                       TwipsToPixels(r.height, dpi), window_, id, instance, nullptr);
@@ -100,10 +101,12 @@ LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            if (HIWORD(wParam) == BN_CLICKED && id >= kFirstButtonId && id < kFirstButtonId + int{kActionCount}) {
-                RunButtonAction(static_cast<std::size_t>(id - kFirstButtonId), window_);
-                return 0;
+            if (HIWORD(wParam) != BN_CLICKED) break;
+            for (const ButtonLayout& button : kButtons) {
+                if (button.id == LOWORD(wParam)) {
+                    RunButtonAction(button.action, window_);
+                    return 0;
+                }
             }
             break;
         }

@@ -6,12 +6,10 @@
 
 #include <windows.h>
 
-#include "button_actions.h"
+#include "form_layout.h"
 #include "owners.h"
 
 namespace varnick {
-
-inline constexpr int kFirstButtonId = 101;  // clear of IDOK and IDCANCEL, which dialog keys send
 
 class Form1 {
 public:
@@ -30,7 +28,7 @@ private:
 
     HWND window_ = nullptr;
     qualden::unique_hfont font_;
-    std::array<HWND, kActionCount> buttons_{};
+    std::array<HWND, kButtons.size()> buttons_{};
 };
 
 }  // namespace varnick

@@ -57,5 +57,18 @@ TEST(FormLayout, KeepsEveryButtonInsideTheClientArea) {
     EXPECT_EQ(kButtons.back().rect.top + kButtons.back().rect.height, 2850);
 }
 
+// A click is routed by control id: ids must be distinct and clear of the ids
+// that Enter and Esc send, and every action must have its button.
+TEST(FormLayout, GivesEveryButtonAnIdAndAnActionOfItsOwn) {
+    for (std::size_t i = 0; i < kButtons.size(); ++i) {
+        EXPECT_GT(kButtons[i].id, 2) << "button " << i;  // IDOK, IDCANCEL
+        EXPECT_EQ(static_cast<std::size_t>(kButtons[i].action), i) << "button " << i;
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(kButtons[i].id, kButtons[j].id) << "buttons " << j << " and " << i;
+        }
+    }
+    EXPECT_EQ(kButtons.size(), 5u);
+}
+
 }  // namespace
 }  // namespace varnick
