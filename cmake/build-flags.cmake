@@ -22,3 +22,6 @@ set(QUALDEN_WARNING_FLAGS -Wall -Wextra -Werror)
 # The error codes, a header of their own that needs no platform header.
 add_library(qualden_codes INTERFACE)
 target_include_directories(qualden_codes INTERFACE ${PROJECT_SOURCE_DIR}/library/include)
+
+add_test(NAME build_flags COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
+    -P ${CMAKE_CURRENT_LIST_DIR}/check-build-flags.cmake)

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "ansi_bstr.h"
+#include "caller_strings.h"
 #include "bound_library.h"
 #include "message_box.h"
-#include "raised.h"
+#include "call_raising.h"
 #include "wine_test.h"
 
 using namespace qualden_test;

@@ -2,10 +2,10 @@
 // code page 1252 instead of 936: text that 1252 cannot hold does not survive.
 #include <string>
 
-#include "ansi_bstr.h"
+#include "caller_strings.h"
 #include "bound_library.h"
 #include "message_box.h"
-#include "raised.h"
+#include "call_raising.h"
 #include "wine_test.h"
 
 using namespace qualden_test;

@@ -7,7 +7,7 @@
 #include "bound_library.h"
 #include "message_box.h"
 #include "pe_image.h"
-#include "raised.h"
+#include "call_raising.h"
 #if defined(__i386__)
 #include "stack_balance.h"
 #endif

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ansi_bstr.h"
+#include "caller_strings.h"
 #include "bound_library.h"
-#include "raised.h"
+#include "call_raising.h"
 #include "wine_test.h"
 
 using namespace qualden_test;

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "ansi_bstr.h"
+#include "caller_strings.h"
 #include "bound_library.h"
 #include "message_box.h"
 #include "owner_window.h"
-#include "raised.h"
+#include "call_raising.h"
 #include "wine_test.h"
 
 using namespace qualden_test;

@@ -8,10 +8,10 @@
 
 #include <windows.h>
 
-#include "ansi_bstr.h"
+#include "caller_strings.h"
 #include "bound_library.h"
 #include "process_footprint.h"
-#include "raised.h"
+#include "call_raising.h"
 #include "wine_test.h"
 
 using qualden_test::AllLetters;

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include "ansi_bstr.h"
+#include "caller_strings.h"
 #include "bound_library.h"
 #include "wine_test.h"
 
