@@ -86,15 +86,13 @@ std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs) {
 
 BoxWatcher::BoxWatcher() {
     InitializeCriticalSection(&lock_);
-    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    thread_.reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
 }
 
 BoxWatcher::~BoxWatcher() {
-    SetEvent(stop_);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    CloseHandle(stop_);
+    SetEvent(stop_.get());
+    WaitForSingleObject(thread_.get(), INFINITE);
     DeleteCriticalSection(&lock_);
 }
 
@@ -107,7 +105,7 @@ std::vector<SeenBox> BoxWatcher::Seen() {
 
 DWORD WINAPI BoxWatcher::Run(void* self) {
     auto& watcher = *static_cast<BoxWatcher*>(self);
-    while (WaitForSingleObject(watcher.stop_, 20) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(watcher.stop_.get(), 20) == WAIT_TIMEOUT) {
         HWND box = FindBox(GetCurrentProcessId());
         if (box == nullptr) continue;
         SeenBox seen = ReadBox(box);

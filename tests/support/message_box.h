@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "owners.h"
+
 namespace wine_test {
 
 struct SeenBox {
@@ -46,8 +48,8 @@ public:
 private:
     static DWORD WINAPI Run(void* self);
 
-    HANDLE thread_ = nullptr;
-    HANDLE stop_ = nullptr;
+    qualden::unique_handle stop_;
+    qualden::unique_handle thread_;
     CRITICAL_SECTION lock_;
     std::vector<SeenBox> seen_;
 };
