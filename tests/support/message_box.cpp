@@ -1,17 +1,12 @@
 #include "message_box.h"
 
+#include "window_text.h"
+
 namespace wine_test {
 namespace {
 
 constexpr int kTextId = 0xFFFF;
 constexpr int kIconId = 0x440;
-
-std::wstring WindowText(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return text;
-}
 
 std::wstring ClassName(HWND window) {
     wchar_t name[64] = {};

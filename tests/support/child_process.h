@@ -1,0 +1,40 @@
+#pragma once
+// A process a test starts, and starting one to wait for its exit code.
+
+#include <string>
+
+#include <windows.h>
+
+#include "owners.h"
+
+namespace wine_test {
+
+class ChildProcess {
+public:
+    // Starts `commandLine` in `folder` (the test's own current directory when
+    // empty); started() says whether the system could.
+    explicit ChildProcess(std::wstring commandLine, const std::wstring& folder = {});
+    ~ChildProcess();  // ends the process if it is still running
+    ChildProcess(ChildProcess&&) noexcept = default;
+    ChildProcess& operator=(ChildProcess&&) noexcept = default;
+
+    bool started() const noexcept { return static_cast<bool>(process_); }
+    HANDLE handle() const noexcept { return process_.get(); }
+    DWORD pid() const noexcept { return pid_; }
+    DWORD threadId() const noexcept { return threadId_; }
+
+    // Its exit code, or STILL_ACTIVE if it has not ended within `timeoutMs`.
+    DWORD WaitForExit(DWORD timeoutMs) const;
+
+private:
+    qualden::unique_handle process_;
+    DWORD pid_ = 0;
+    DWORD threadId_ = 0;
+};
+
+// Runs `commandLine` to its end; its exit code, or kDidNotRun when it could
+// not start or did not end within `timeoutMs` (it is ended then).
+inline constexpr DWORD kDidNotRun = 0xFFFFFFFF;
+DWORD RunAndWait(const std::wstring& commandLine, DWORD timeoutMs = 60000);
+
+}  // namespace wine_test
