@@ -17,7 +17,8 @@ if(WIN32)
 endif()
 
 # The same flags for the units that custom commands compile by hand.
-set(QUALDEN_WARNING_FLAGS -Wall -Wextra -Werror)
+set(QUALDEN_C_WARNING_FLAGS -Wall -Wextra -Werror)
+set(QUALDEN_CXX_WARNING_FLAGS -Wall -Wextra -Wpedantic -Werror)
 
 # The error codes, a header of their own that needs no platform header.
 add_library(qualden_codes INTERFACE)
