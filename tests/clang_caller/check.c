@@ -6,13 +6,13 @@
 static int passed;
 static int failed;
 
-bool Check(bool ok, const char* what, const char* format, ...) {
+bool CheckAt(const char* file, int line, bool ok, const char* what, const char* format, ...) {
     if (ok) {
         ++passed;
         return true;
     }
     ++failed;
-    printf("FAILED %s: ", what);
+    printf("%s:%d: FAILED %s: ", file, line, what);
     va_list arguments;
     va_start(arguments, format);
     vprintf(format, arguments);

@@ -7,8 +7,12 @@
 
 #include <windows.h>
 
-/* Records one check; `what` names the case, the rest explains a failure. */
-bool Check(bool ok, const char* what, const char* format, ...) __attribute__((format(printf, 3, 4)));
+/* Records one check made at file:line; `what` names the case, the rest
+ * explains a failure. */
+bool CheckAt(const char* file, int line, bool ok, const char* what, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+#define Check(ok, what, ...) CheckAt(__FILE__, __LINE__, ok, what, __VA_ARGS__)
 
 /* UTF-8 copy of `text` for printing; valid until the next call. */
 const char* Utf8(const WCHAR* text);
