@@ -38,6 +38,17 @@ make_prefix() {
     # Xvfb has no window manager; without this Wine waits for one on every
     # window it shows or hides, about two seconds a message box.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    # Some callers refuse the Windows 7 a fresh prefix reports.
+    if [ -n "${QUALDEN_WINEVERSION:-}" ]; then
+        wine winecfg -v "$QUALDEN_WINEVERSION" >/dev/null 2>&1
+    fi
+    # Without a debugger an unhandled exception ends the process with its
+    # code as the exit code, instead of starting winedbg.
+    if [ "${QUALDEN_AEDEBUG:-on}" = off ]; then
+        for view in Software Software\\Wow6432Node; do
+            wine reg delete "HKLM\\$view\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug" /f >/dev/null 2>&1 || true
+        done
+    fi
     wineserver -w
     touch "$WINEPREFIX/.qualden-ready"
 }
