@@ -42,13 +42,6 @@ make_prefix() {
     if [ -n "${QUALDEN_WINEVERSION:-}" ]; then
         wine winecfg -v "$QUALDEN_WINEVERSION" >/dev/null 2>&1
     fi
-    # Without a debugger an unhandled exception ends the process with its
-    # code as the exit code, instead of starting winedbg.
-    if [ "${QUALDEN_AEDEBUG:-on}" = off ]; then
-        for view in Software Software\\Wow6432Node; do
-            wine reg delete "HKLM\\$view\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug" /f >/dev/null 2>&1 || true
-        done
-    fi
     wineserver -w
     touch "$WINEPREFIX/.qualden-ready"
 }
