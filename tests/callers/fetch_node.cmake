@@ -7,14 +7,14 @@ set(packs ${DIR}/packs)
 file(MAKE_DIRECTORY ${packs})
 
 # npm names a scoped package's tarball "scope-name-version.tgz".
-function(fetch spec out)
-    string(REGEX REPLACE "^@" "" file_name "${spec}")
+function(fetch package out)
+    string(REGEX REPLACE "^@" "" file_name "${package}")
     string(REPLACE "/" "-" file_name "${file_name}")
     string(REPLACE "@" "-" file_name "${file_name}")
     set(tarball ${packs}/${file_name}.tgz)
     if(NOT EXISTS ${tarball})
-        message(STATUS "Fetching ${spec}")
-        execute_process(COMMAND ${NPM} pack ${spec} --pack-destination ${packs} --silent
+        message(STATUS "Fetching ${package}")
+        execute_process(COMMAND ${NPM} pack ${package} --pack-destination ${packs} --silent
             OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
     endif()
     set(${out} ${tarball} PARENT_SCOPE)
