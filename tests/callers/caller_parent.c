@@ -2,6 +2,7 @@
  * library's exception, presses OK on each message box it shows, and checks
  * its exit code: the code of the exception it raised last, which ends it.
  *   caller_parent.exe BOX_TEXT OUTPUT_FILE PROGRAM [ARGS...]
+ * The first box must be TestMsgbox's fixed one, the second show BOX_TEXT.
  * The caller's standard output and error go to OUTPUT_FILE (some callers
  * cannot write to a pipe under Wine), which is shown afterwards. */
 #include <stdbool.h>
@@ -15,6 +16,14 @@
 #include "qualden_codes.h"
 
 enum { TextId = 0xFFFF, WantedBoxes = 2, TimeoutMs = 120000 };
+
+/* As UTF-8: msvcrt's printf("%ls") stops at the first character outside
+ * the C locale. */
+static void PrintWide(const WCHAR* text) {
+    char utf8[1024];
+    int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, (int)sizeof utf8, NULL, NULL);
+    if (length > 0) fputs(utf8, stdout);
+}
 
 typedef struct Search {
     DWORD pid;
@@ -101,7 +110,10 @@ int main(void) {
         fprintf(stderr, "usage: caller_parent.exe BOX_TEXT OUTPUT_FILE PROGRAM [ARGS...]\n");
         return 2;
     }
-    const WCHAR* wantedText = argv[1];
+    /* TestMsgbox's text; "??\?": an unescaped "??-" would be a trigraph. A
+     * command line under Wine carries ASCII only without a glibc locale, so
+     * it is written here rather than passed in. */
+    const WCHAR* wantedTexts[WantedBoxes] = {L"貌似弹出来鸟...??\?------ API", argv[1]};
     const WCHAR* outputPath = argv[2];
     static WCHAR line[32768];
     if (!ChildCommandLine(argc, argv, 3, line, sizeof line / sizeof line[0])) {
@@ -121,7 +133,9 @@ int main(void) {
     STARTUPINFOW startup = {.cb = sizeof startup, .dwFlags = STARTF_USESTDHANDLES,
                             .hStdInput = input, .hStdOutput = output, .hStdError = output};
     PROCESS_INFORMATION child = {0};
-    printf("starting %ls\n", line);
+    printf("starting ");
+    PrintWide(line);
+    printf("\n");
     fflush(stdout);
     /* Started as its debugger: an exception no handler of the caller takes
      * comes here as a second chance and then ends it with its code, and Wine
@@ -137,7 +151,7 @@ int main(void) {
     CloseHandle(child.hThread);
 
     int boxes = 0;
-    bool textSeen = false;
+    bool textsSeen = true;
     bool timedOut = false;
     bool exited = false;
     DWORD unhandled = 0;
@@ -161,9 +175,11 @@ int main(void) {
         if (pressed == NULL) continue;
         WCHAR text[256] = {0};
         GetDlgItemTextW(pressed, TextId, text, (int)(sizeof text / sizeof text[0]));
+        if (boxes < WantedBoxes && wcscmp(text, wantedTexts[boxes]) != 0) textsSeen = false;
         ++boxes;
-        if (wcscmp(text, wantedText) == 0) textSeen = true;
-        printf("box %d: \"%ls\"\n", boxes, text);
+        printf("box %d: \"", boxes);
+        PrintWide(text);
+        printf("\"\n");
         fflush(stdout);
         PostMessageW(pressed, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(pressed, IDOK));
     }
@@ -185,8 +201,12 @@ int main(void) {
         printf("FAIL %d boxes shown, wanted %d\n", boxes, WantedBoxes);
         good = false;
     }
-    if (!textSeen) {
-        printf("FAIL no box showed \"%ls\"\n", wantedText);
+    if (!textsSeen) {
+        printf("FAIL the boxes showed other texts than \"");
+        PrintWide(wantedTexts[0]);
+        printf("\" and \"");
+        PrintWide(wantedTexts[1]);
+        printf("\"\n");
         good = false;
     }
     if (exitCode != QUALDEN_E_OVERFLOW) {
