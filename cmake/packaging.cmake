@@ -20,6 +20,17 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${CMAKE_BINARY_DIR}
     @ONLY NEWLINE_STYLE WIN32)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
 
+# The CMake package: find_package(Qualden 1.0 CONFIG) gives Qualden::Qualden.
+include(CMakePackageConfigHelpers)
+set(QUALDEN_CMAKE_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packaging/cmake)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/QualdenConfig.cmake.in
+    ${QUALDEN_CMAKE_PACKAGE_DIR}/QualdenConfig.cmake @ONLY)
+# Not ARCH_INDEPENDENT: a 64-bit consumer must not take the 32-bit DLL.
+write_basic_package_version_file(${QUALDEN_CMAKE_PACKAGE_DIR}/QualdenConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${QUALDEN_CMAKE_PACKAGE_DIR}/QualdenConfig.cmake ${QUALDEN_CMAKE_PACKAGE_DIR}/QualdenConfigVersion.cmake
+    DESTINATION lib/cmake/Qualden)
+
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Qualden)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -34,4 +45,14 @@ add_test(NAME package_contents COMMAND ${CMAKE_COMMAND}
     -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
     -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake)
 set_tests_properties(package_contents PROPERTIES
+    FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")
+
+# A consumer project that knows the installed tree alone: configured with
+# find_package, built and run under Wine.
+add_test(NAME cmake_package COMMAND ${CMAKE_COMMAND}
+    -DBUILD_DIR=${CMAKE_BINARY_DIR} -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE} -DGENERATOR=${CMAKE_GENERATOR}
+    -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer
+    -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
+    -P ${PROJECT_SOURCE_DIR}/packaging/check_cmake_package.cmake)
+set_tests_properties(cmake_package PROPERTIES
     FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")

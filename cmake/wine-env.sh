@@ -38,6 +38,10 @@ make_prefix() {
     # Xvfb has no window manager; without this Wine waits for one on every
     # window it shows or hides, about two seconds a message box.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    # Some callers refuse the Windows 7 a fresh prefix reports.
+    if [ -n "${QUALDEN_WINEVERSION:-}" ]; then
+        wine winecfg -v "$QUALDEN_WINEVERSION" >/dev/null 2>&1
+    fi
     wineserver -w
     touch "$WINEPREFIX/.qualden-ready"
 }

@@ -15,7 +15,8 @@ set(root ${unpacked}/${PACKAGE_NAME})
 file(GLOB_RECURSE found RELATIVE ${root} ${root}/*)
 list(SORT found)
 set(wanted README.txt bin/Qualden.dll bin/Varnick.exe include/qualden.h include/qualden_codes.h
-    lib/libQualden.dll.a lib/qualden.def)
+    lib/libQualden.dll.a lib/qualden.def
+    lib/cmake/Qualden/QualdenConfig.cmake lib/cmake/Qualden/QualdenConfigVersion.cmake)
 list(SORT wanted)
 if(NOT found STREQUAL wanted)
     message(FATAL_ERROR "${PACKAGE_NAME}.zip holds\n  ${found}\nwanted\n  ${wanted}")
@@ -37,4 +38,4 @@ execute_process(COMMAND ${WINE_RUN} ${WINE_STATE} ${root}/bin/caller.exe RESULT_
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "caller.exe linked against the package exited with ${status}, wanted 0")
 endif()
-message(STATUS "${PACKAGE_NAME}.zip: the six files, and a caller linked against it runs")
+message(STATUS "${PACKAGE_NAME}.zip: the expected files, and a caller linked against it runs")

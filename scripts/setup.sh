@@ -6,7 +6,13 @@ packages=(
     cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libwine-dev
     wine wine32:i386 wine64 xvfb xauth fonts-wqy-zenhei x11-apps imagemagick
+    rustc libstd-rust-dev-windows
 )
+# npm fetches Node for Windows and koffi for the JavaScript caller; a Node.js
+# installed otherwise may bring its own npm.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
