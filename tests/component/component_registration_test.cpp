@@ -159,6 +159,78 @@ TEST_CASE(UnregisteringLeavesWhatOthersAddedBeside) {
     CheckNothingPublished();
 }
 
+// Copies of the library in folders of their own, with spaces in their names,
+// removed at the end.
+class Copies {
+public:
+    Copies() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        const wchar_t* names[] = {L"qualden copy a", L"qualden copy b"};
+        for (const wchar_t* name : names) {
+            const std::wstring folder = std::wstring(temp) + name;
+            CreateDirectoryW(folder.c_str(), nullptr);
+            folders_.push_back(folder);
+            paths_.push_back(folder + L"\\Qualden.dll");
+            CHECK(CopyFileW(LibraryPath().c_str(), paths_.back().c_str(), FALSE));
+        }
+    }
+    ~Copies() {
+        for (std::size_t i = 0; i < paths_.size(); ++i) {
+            Regsvr32(true, paths_[i]);
+            DeleteFileW(paths_[i].c_str());
+            RemoveDirectoryW(folders_[i].c_str());
+        }
+    }
+    Copies(const Copies&) = delete;
+    Copies& operator=(const Copies&) = delete;
+    const std::wstring& Path(std::size_t i) const { return paths_[i]; }
+
+private:
+    std::vector<std::wstring> folders_;
+    std::vector<std::wstring> paths_;
+};
+
+// The registration names `path` as the server and as this build's type library.
+bool RegisteredAs(const std::wstring& path) {
+    const auto server = StringValue(kClassKey + L"\\InprocServer32", nullptr);
+    const auto library =
+        StringValue(kTypeLibKey + (sizeof(void*) == 8 ? L"\\1.0\\0\\win64" : L"\\1.0\\0\\win32"), nullptr);
+    return server && library && SameText(*server, path) && SameText(*library, path) && KeyExists(kProgId) &&
+           KeyExists(kInterfaceKey);
+}
+
+TEST_CASE(UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
+    CheckNothingPublished();
+    Copies copies;
+    std::wstring firstInCapitals = copies.Path(0);
+    CharUpperBuffW(firstInCapitals.data(), static_cast<DWORD>(firstInCapitals.size()));
+    const struct {
+        const char* step;
+        std::size_t copy;
+        bool unregister;
+        bool capitals;       // the same path in another letter case
+        int registeredAfter;  // which copy the registry names afterwards; -1: none
+    } rows[] = {
+        {"register the first", 0, false, false, 0},
+        {"unregister the second", 1, true, false, 0},
+        {"unregister the second again", 1, true, false, 0},
+        {"unregister the first", 0, true, false, -1},
+        {"register the second", 1, false, false, 1},
+        {"unregister the first", 0, true, false, 1},
+        {"unregister the second", 1, true, false, -1},
+        {"register the first", 0, false, false, 0},
+        {"unregister the first in capitals", 0, true, true, -1},
+    };
+    for (const auto& row : rows) {
+        wine_test::Context context(row.step);
+        const std::wstring& path = row.capitals ? firstInCapitals : copies.Path(row.copy);
+        CHECK_EQ(Regsvr32(row.unregister, path), DWORD{0});
+        if (row.registeredAfter < 0) CheckNothingPublished();
+        else CHECK(RegisteredAs(copies.Path(static_cast<std::size_t>(row.registeredAfter))));
+    }
+}
+
 TEST_CASE(RegistrationThatCannotWriteFailsAndTakesBackWhatItWrote) {
     const HRESULT refused = HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE);
     const struct {

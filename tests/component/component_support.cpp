@@ -44,8 +44,8 @@ DWORD Run(const std::wstring& commandLine) {
     return code;
 }
 
-DWORD Regsvr32(bool unregister) {
-    return Run(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + LibraryPath() + L"\"");
+DWORD Regsvr32(bool unregister, const std::wstring& path) {
+    return Run(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + path + L"\"");
 }
 
 bool KeyExists(const std::wstring& key) {
@@ -66,10 +66,10 @@ std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* 
 bool SameText(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
 std::wstring NameOf(ITypeInfo* info) {
-    Bstr name;
-    if (info == nullptr || FAILED(info->GetDocumentation(MEMBERID_NIL, name.Put(), nullptr, nullptr, nullptr)))
+    qualden::unique_bstr name;
+    if (info == nullptr || FAILED(info->GetDocumentation(MEMBERID_NIL, name.put(), nullptr, nullptr, nullptr)))
         return L"(none)";
-    return name.Text();
+    return Text(name);
 }
 
 std::wstring GuidOf(ITypeInfo* info) {
