@@ -15,7 +15,7 @@ using namespace component_test;
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 150;
+constexpr int kRounds = 400;
 
 using GetClassObjectEntry = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using CanUnloadNowEntry = HRESULT(WINAPI*)();
