@@ -82,10 +82,9 @@ ServerEntry Entry(const char* name) {
 class VolatileKey {
 public:
     explicit VolatileKey(std::wstring key) : key_(std::move(key)) {
-        HKEY created = nullptr;
+        qualden::unique_hkey created;
         made_ = RegCreateKeyExW(HKEY_CLASSES_ROOT, key_.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_READ, nullptr,
-                                &created, nullptr) == ERROR_SUCCESS;
-        if (created) RegCloseKey(created);
+                                created.put(), nullptr) == ERROR_SUCCESS;
     }
     ~VolatileKey() { RegDeleteKeyW(HKEY_CLASSES_ROOT, key_.c_str()); }
     VolatileKey(const VolatileKey&) = delete;
@@ -93,11 +92,11 @@ public:
     bool Made() const { return made_; }
     bool RefusesLastingSubkeys() const {
         const std::wstring probe = key_ + L"\\probe";
-        HKEY created = nullptr;
+        qualden::unique_hkey created;
         const LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, probe.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                               KEY_READ, nullptr, &created, nullptr);
+                                               KEY_READ, nullptr, created.put(), nullptr);
         if (created) {
-            RegCloseKey(created);
+            created.reset();
             RegDeleteKeyW(HKEY_CLASSES_ROOT, probe.c_str());
         }
         return status == ERROR_CHILD_MUST_BE_VOLATILE;
@@ -134,11 +133,11 @@ TEST_CASE(UnregisteringLeavesWhatOthersAddedBeside) {
     CHECK_EQ(Regsvr32(false), DWORD{0});
     const std::wstring foreignKey = kClassKey + L"\\Implemented Categories";
     const std::wstring otherVersion = kTypeLibKey + L"\\2.0";
-    HKEY created = nullptr;
     for (const auto& key : {foreignKey, otherVersion}) {
-        CHECK_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &created, nullptr),
+        qualden::unique_hkey created;
+        CHECK_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, created.put(),
+                                 nullptr),
                  LSTATUS{ERROR_SUCCESS});
-        if (created) RegCloseKey(created);
     }
 
     CHECK_EQ(Regsvr32(true), DWORD{0});

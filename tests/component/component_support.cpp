@@ -32,15 +32,14 @@ DWORD Run(const std::wstring& commandLine) {
     if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return kDidNotRun;
-    CloseHandle(process.hThread);
+    const qualden::unique_handle thread(process.hThread);
+    const qualden::unique_handle child(process.hProcess);
     DWORD code = kDidNotRun;
     DWORD exitCode = 0;
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0 &&
-        GetExitCodeProcess(process.hProcess, &exitCode))
+    if (WaitForSingleObject(child.get(), 60000) == WAIT_OBJECT_0 && GetExitCodeProcess(child.get(), &exitCode))
         code = exitCode;
     else
-        TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hProcess);
+        TerminateProcess(child.get(), 1);
     return code;
 }
 
@@ -49,10 +48,8 @@ DWORD Regsvr32(bool unregister, const std::wstring& path) {
 }
 
 bool KeyExists(const std::wstring& key) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-    RegCloseKey(opened);
-    return true;
+    qualden::unique_hkey opened;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, opened.put()) == ERROR_SUCCESS;
 }
 
 std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* name) {

@@ -103,19 +103,19 @@ DWORD WINAPI Work(void* parameter) {
 template <class Choose>
 void RunThreads(Tally& tally, Choose throughCom) {
     GetClassObject();  // bound here, not by eight threads at once
-    const HANDLE start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::vector<ThreadWork> work(kThreads);
-    std::vector<HANDLE> threads;
+    std::vector<qualden::unique_handle> threads;
+    std::vector<HANDLE> waited;
     for (int i = 0; i < kThreads; ++i) {
-        work[i] = {&tally, throughCom(i), start};
-        if (HANDLE thread = CreateThread(nullptr, 0, Work, &work[i], 0, nullptr)) threads.push_back(thread);
+        work[i] = {&tally, throughCom(i), start.get()};
+        threads.emplace_back(CreateThread(nullptr, 0, Work, &work[i], 0, nullptr));
+        if (threads.back()) waited.push_back(threads.back().get());
     }
-    CHECK_EQ(threads.size(), std::size_t{kThreads});
-    SetEvent(start);
-    CHECK_EQ(WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 120000),
+    CHECK_EQ(waited.size(), std::size_t{kThreads});
+    SetEvent(start.get());
+    CHECK_EQ(WaitForMultipleObjects(static_cast<DWORD>(waited.size()), waited.data(), TRUE, 120000),
              DWORD{WAIT_OBJECT_0});
-    for (HANDLE thread : threads) CloseHandle(thread);
-    CloseHandle(start);
 }
 
 void CheckTally(const Tally& tally, int threads) {

@@ -13,6 +13,7 @@
 #include "font_probe.h"
 #include "icon_probe.h"
 #include "message_box.h"
+#include "owners.h"
 #include "replacing_library.h"
 #include "running_varnick.h"
 #include "wine_test.h"
@@ -137,7 +138,8 @@ TEST_CASE(RunsAtTheWantedDpi) {
 }
 
 TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
-    HMODULE exe = LoadLibraryExW(VarnickPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const qualden::unique_hmodule image(LoadLibraryExW(VarnickPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const HMODULE exe = image.get();
     CHECK(exe != nullptr);
     if (exe == nullptr) return;
     HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
@@ -171,7 +173,6 @@ TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
         const std::size_t aware = text.find("<dpiAware");
         CHECK(aware != std::string::npos && text.find(">true</dpiAware>", aware) != std::string::npos);
     }
-    FreeLibrary(exe);
 
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(VarnickPath().c_str(), &ignored);
