@@ -26,7 +26,10 @@ ReturnStrFn returnStrSlot = nullptr;
 HMODULE LoadedLibrary() {
     static qualden::unique_hmodule library;
     if (!library) {
-        library.reset(LoadLibraryW(kLibraryFileName));
+        // The program's own folder, then the system folder; never the current
+        // directory or PATH.
+        library.reset(LoadLibraryExW(kLibraryFileName, nullptr,
+                                     LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
         if (!library) {
             const DWORD error = GetLastError();
             throw ProgramError(LibraryNotLoadedText(error));
@@ -94,12 +97,15 @@ std::int32_t TestReturnByte(std::int32_t count, char* buffer) {
 
 std::int32_t TestReturnStr(std::int32_t count, std::wstring& text) {
     const ReturnStrFn fn = Bound(returnStrSlot, L"TestReturnStr");
-    const qualden::unique_bstr ansi = ToAnsiBstr(text);
-    BSTR variable = ansi.get();
+    // An in-out string: a callee that replaces it frees the old one, and the
+    // variable's owner frees whatever it holds after the call, once.
+    qualden::unique_bstr variable;
+    BSTR* slot = variable.put();
+    *slot = ToAnsiBstr(text).release();
     std::int32_t copied = 0;
-    auto call = [&] { copied = fn(count, reinterpret_cast<char**>(&variable)); };
+    auto call = [&] { copied = fn(count, reinterpret_cast<char**>(slot)); };
     CallLibrary(call);
-    text = FromAnsiBstr(variable);
+    text = FromAnsiBstr(variable.get());  // a null left there reads as empty
     return copied;
 }
 

@@ -3,6 +3,9 @@
 #include "form1.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    // Nothing this process loads later comes from the current directory: a
+    // DLL planted there must not run inside the program.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     varnick::Form1 form;
     if (!form.Create(instance, showCommand)) return 1;
     MSG message;

@@ -1,60 +1,54 @@
 #include "com/class1.h"
 
-#include <utility>
+#include "com/hresult.h"
+#include "com/system_calls.h"
 
 namespace qualden::com {
 
-namespace {
+// The checks below come first because oleaut32 does not make them: it reads
+// through whatever it is given.
 
-// The vtable half of a dual interface; a plain interface is its own.
-ComPtr<ITypeInfo> VtableHalf(ITypeInfo* info) {
-    HREFTYPE reference = 0;
-    ComPtr<ITypeInfo> half;
-    if (SUCCEEDED(info->GetRefTypeOfImplType(-1, &reference)) &&
-        SUCCEEDED(info->GetRefTypeInfo(reference, half.Put())))
-        return half;
-    info->AddRef();
-    return ComPtr<ITypeInfo>::Adopt(info);
-}
-
-}  // namespace
-
-HRESULT Class1::Create(ServerState& state, ITypeInfo* typeInfo, REFIID riid, void** ppv) noexcept {
+HRESULT Class1::Create(ServerState& state, const DispatchTypes& types, REFIID riid, void** ppv) noexcept {
     *ppv = nullptr;
-    if (typeInfo == nullptr) return E_UNEXPECTED;
-    typeInfo->AddRef();
-    auto dispatchInfo = ComPtr<ITypeInfo>::Adopt(typeInfo);
-    auto vtableInfo = VtableHalf(typeInfo);
-    return Make(state, riid, ppv, std::move(dispatchInfo), std::move(vtableInfo));
+    if (types.dispatch == nullptr || types.vtable == nullptr) return E_UNEXPECTED;
+    return Make(state, riid, ppv, types);
 }
-
-Class1::Class1(ServerState& state, ComPtr<ITypeInfo> dispatchInfo, ComPtr<ITypeInfo> vtableInfo) noexcept
-    : ServerObject(state), dispatchInfo_(std::move(dispatchInfo)), vtableInfo_(std::move(vtableInfo)) {}
 
 HRESULT Class1::GetTypeInfoCount(UINT* count) noexcept {
-    if (count == nullptr) return E_POINTER;
+    if (count == nullptr) return HresultFor(ErrorKind::InvalidPointer);
     *count = 1;
     return S_OK;
 }
 
 HRESULT Class1::GetTypeInfo(UINT index, LCID, ITypeInfo** info) noexcept {
-    if (info == nullptr) return E_POINTER;
+    if (info == nullptr) return HresultFor(ErrorKind::InvalidPointer);
     *info = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    dispatchInfo_.CopyTo(info);
+    types_.dispatch->AddRef();
+    *info = types_.dispatch;
     return S_OK;
 }
 
 HRESULT Class1::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) noexcept {
     if (riid != GUID{}) return DISP_E_UNKNOWNINTERFACE;
-    return DispGetIDsOfNames(vtableInfo_.Get(), names, count, ids);
+    if (count == 0) return S_OK;  // nothing asked, nothing to write
+    if (ids == nullptr) return HresultFor(ErrorKind::InvalidPointer);
+    if (names == nullptr) return E_INVALIDARG;
+    for (UINT i = 0; i < count; ++i)
+        if (names[i] == nullptr) return E_INVALIDARG;
+    return sys::dispGetIDsOfNames.Get()(types_.vtable, names, count, ids);
 }
 
-HRESULT Class1::Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
-                       VARIANT* result, EXCEPINFO* exception, UINT* argumentError) noexcept {
+// The result, exception and argument-error pointers are optional: script hosts pass null.
+HRESULT Class1::Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                       EXCEPINFO* exception, UINT* argumentError) noexcept {
     if (riid != GUID{}) return DISP_E_UNKNOWNINTERFACE;
-    return DispInvoke(static_cast<_Class1*>(this), vtableInfo_.Get(), member, flags, params, result,
-                      exception, argumentError);
+    if (params == nullptr) return E_INVALIDARG;
+    if ((params->cArgs != 0 && params->rgvarg == nullptr) ||
+        (params->cNamedArgs != 0 && params->rgdispidNamedArgs == nullptr) || params->cNamedArgs > params->cArgs)
+        return E_INVALIDARG;
+    return sys::dispInvoke.Get()(static_cast<_Class1*>(this), types_.vtable, member, flags, params, result, exception,
+                                 argumentError);
 }
 
 }  // namespace qualden::com

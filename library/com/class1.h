@@ -1,17 +1,17 @@
 #pragma once
 // Class1: the library's one creatable class. It has no members of its own;
-// late-bound clients reach it through IDispatch, answered from its type info.
+// late-bound clients reach it through IDispatch, answered from the type
+// information the server state holds for all objects.
 
 #include "qualden_idl.h"
 
-#include "com/com_ptr.h"
 #include "com/server_object.h"
 
 namespace qualden::com {
 
 class Class1 final : public ServerObject<Class1, _Class1> {
 public:
-    static HRESULT Create(ServerState& state, ITypeInfo* typeInfo, REFIID riid, void** ppv) noexcept;
+    static HRESULT Create(ServerState& state, const DispatchTypes& types, REFIID riid, void** ppv) noexcept;
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) noexcept override;
@@ -23,13 +23,12 @@ public:
 
 private:
     friend ServerObject;
-    Class1(ServerState& state, ComPtr<ITypeInfo> dispatchInfo, ComPtr<ITypeInfo> vtableInfo) noexcept;
+    Class1(ServerState& state, const DispatchTypes& types) noexcept : ServerObject(state), types_(types) {}
     static bool Implements(REFIID riid) noexcept {
         return riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == IID__Class1;
     }
 
-    ComPtr<ITypeInfo> dispatchInfo_;  // what GetTypeInfo hands out
-    ComPtr<ITypeInfo> vtableInfo_;    // the dual interface's vtable half, which DispInvoke needs
+    const DispatchTypes& types_;
 };
 
 }  // namespace qualden::com

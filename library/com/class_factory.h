@@ -8,7 +8,7 @@
 
 namespace qualden::com {
 
-// Made with Make(state, riid, ppv, description).
+// Made with Make(state, riid, ppv, server, description).
 class ClassFactory final : public ServerObject<ClassFactory, IClassFactory> {
 public:
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) noexcept override;
@@ -16,11 +16,12 @@ public:
 
 private:
     friend ServerObject;
-    ClassFactory(ServerState& state, const ClassDescription& description) noexcept;
+    ClassFactory(ServerState& state, const ServerDescription& server, const ClassDescription& description) noexcept;
     static bool Implements(REFIID riid) noexcept {
         return riid == __uuidof(IUnknown) || riid == __uuidof(IClassFactory);
     }
 
+    const ServerDescription& server_;
     const ClassDescription& description_;
 };
 

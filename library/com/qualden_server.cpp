@@ -7,6 +7,7 @@
 
 #include "com/class1.h"
 #include "com/server_description.h"
+#include "com/server_state.h"
 
 namespace qualden::com {
 
@@ -15,6 +16,7 @@ namespace {
 constexpr ClassDescription kClasses[] = {
     {&CLSID_Class1, L"Qualden.Class1", L"Apartment", &IID__Class1, &Class1::Create},
 };
+static_assert(std::size(kClasses) <= ServerState::kMaxClasses);
 
 // Version 1.0, locale 0.
 constexpr ServerDescription kServer = {&LIBID_Qualden, 1, 0, 0, kClasses};

@@ -9,14 +9,16 @@
 namespace qualden::com {
 
 class ServerState;
+struct DispatchTypes;
 
 struct ClassDescription {
     const CLSID* clsid;
     const wchar_t* progId;
     const wchar_t* threadingModel;
     const IID* defaultInterface;  // its type info serves the object's IDispatch
-    // Makes an object whose dispatch calls are answered from `typeInfo`.
-    HRESULT (*create)(ServerState& state, ITypeInfo* typeInfo, REFIID riid, void** ppv);
+    // Makes an object whose dispatch calls are answered from `types`, which
+    // outlive it.
+    HRESULT (*create)(ServerState& state, const DispatchTypes& types, REFIID riid, void** ppv) noexcept;
 };
 
 struct ServerDescription {

@@ -46,15 +46,15 @@ constexpr char kVbScript[] =
     "WScript.Quit 0\r\n";
 
 void CheckObject(IUnknown* object) {
-    Com<IDispatch> dispatch;
-    Com<IUnknown> class1;
-    CHECK_EQ(object->QueryInterface(IID_IDispatch, dispatch.PutVoid()), S_OK);
-    CHECK_EQ(object->QueryInterface(Guid(kIid), class1.PutVoid()), S_OK);
+    qualden::com_ptr<IDispatch> dispatch;
+    qualden::com_ptr<IUnknown> class1;
+    CHECK_EQ(object->QueryInterface(IID_IDispatch, dispatch.put_void()), S_OK);
+    CHECK_EQ(object->QueryInterface(Guid(kIid), class1.put_void()), S_OK);
     if (!dispatch) return;
-    Com<ITypeInfo> info;
-    CHECK_EQ(dispatch->GetTypeInfo(0, 0, info.Put()), S_OK);
+    qualden::com_ptr<ITypeInfo> info;
+    CHECK_EQ(dispatch->GetTypeInfo(0, 0, info.put()), S_OK);
     if (!info) return;
-    CHECK_EQ(NameOf(info.Get()), std::wstring(L"_Class1"));
+    CHECK_EQ(NameOf(info.get()), std::wstring(L"_Class1"));
     TYPEATTR* type = nullptr;
     CHECK_EQ(info->GetTypeAttr(&type), S_OK);
     if (type) {
@@ -63,14 +63,14 @@ void CheckObject(IUnknown* object) {
         info->ReleaseTypeAttr(type);
     }
     // The type info leads back to the library and from there to the class.
-    Com<ITypeLib> library;
+    qualden::com_ptr<ITypeLib> library;
     UINT index = 0;
-    CHECK_EQ(info->GetContainingTypeLib(library.Put(), &index), S_OK);
+    CHECK_EQ(info->GetContainingTypeLib(library.put(), &index), S_OK);
     if (!library) return;
-    CHECK_EQ(GuidOf(library.Get()), std::wstring(kLibId));
-    Com<ITypeInfo> coclass;
-    CHECK_EQ(library->GetTypeInfoOfGuid(Guid(kClsid), coclass.Put()), S_OK);
-    CHECK_EQ(NameOf(coclass.Get()), std::wstring(L"Class1"));
+    CHECK_EQ(GuidOf(library.get()), std::wstring(kLibId));
+    qualden::com_ptr<ITypeInfo> coclass;
+    CHECK_EQ(library->GetTypeInfoOfGuid(Guid(kClsid), coclass.put()), S_OK);
+    CHECK_EQ(NameOf(coclass.get()), std::wstring(L"Class1"));
 }
 
 }  // namespace
@@ -101,21 +101,21 @@ TEST_CASE(CppClientCreatesClass1ByClsidAndByProgId) {
     const IID class1 = Guid(kIid);
     for (const auto& row : rows) {
         wine_test::Context context(row.story);
-        Com<IUnknown> object;
+        qualden::com_ptr<IUnknown> object;
         CHECK_EQ(CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER, row.iid ? *row.iid : class1,
-                                  object.PutVoid()),
+                                  object.put_void()),
                  S_OK);
-        if (object) CheckObject(object.Get());
+        if (object) CheckObject(object.get());
     }
 
     // The registered type library is found through the registry as well.
-    Com<ITypeLib> registered;
-    CHECK_EQ(LoadRegTypeLib(Guid(kLibId), 1, 0, 0, registered.Put()), S_OK);
+    qualden::com_ptr<ITypeLib> registered;
+    CHECK_EQ(LoadRegTypeLib(Guid(kLibId), 1, 0, 0, registered.put()), S_OK);
 }
 
 TEST_CASE(UnregisteredClassIsNotFound) {
-    Com<IUnknown> object;
-    CHECK_EQ(CoCreateInstance(Guid(kClsid), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
+    qualden::com_ptr<IUnknown> object;
+    CHECK_EQ(CoCreateInstance(Guid(kClsid), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.put_void()),
              REGDB_E_CLASSNOTREG);
     CLSID clsid{};
     CHECK(FAILED(CLSIDFromProgID(kProgId, &clsid)));

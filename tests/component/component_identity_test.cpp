@@ -14,19 +14,19 @@ using qualden_test::LibraryModule;
 namespace {
 
 // The type info of `guid` in the type library embedded in the file.
-void TypeInfoInFile(const wchar_t* guid, Com<ITypeInfo>& info) {
-    Com<ITypeLib> library;
-    CHECK_EQ(LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.Put()), S_OK);
-    if (library) CHECK_EQ(library->GetTypeInfoOfGuid(Guid(guid), info.Put()), S_OK);
+void TypeInfoInFile(const wchar_t* guid, qualden::com_ptr<ITypeInfo>& info) {
+    qualden::com_ptr<ITypeLib> library;
+    CHECK_EQ(LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.put()), S_OK);
+    if (library) CHECK_EQ(library->GetTypeInfoOfGuid(Guid(guid), info.put()), S_OK);
 }
 
 // The type that `info` implements (or, for an interface, derives from) at
 // `index`; -1 is the vtable half of a dual interface.
-void ReferencedType(ITypeInfo* info, int index, Com<ITypeInfo>& referenced) {
+void ReferencedType(ITypeInfo* info, int index, qualden::com_ptr<ITypeInfo>& referenced) {
     wine_test::Context context("implemented type ", index);
     HREFTYPE reference = 0;
     CHECK_EQ(info->GetRefTypeOfImplType(static_cast<UINT>(index), &reference), S_OK);
-    CHECK_EQ(info->GetRefTypeInfo(reference, referenced.Put()), S_OK);
+    CHECK_EQ(info->GetRefTypeInfo(reference, referenced.put()), S_OK);
 }
 
 }  // namespace
@@ -51,8 +51,8 @@ TEST_CASE(ServerEntriesAreExportedByNameAndOrdinal) {
 }
 
 TEST_CASE(TypeLibraryInTheFileDescribesLibraryAndClass) {
-    Com<ITypeLib> library;
-    CHECK_EQ(LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.Put()), S_OK);
+    qualden::com_ptr<ITypeLib> library;
+    CHECK_EQ(LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.put()), S_OK);
     if (!library) return;
 
     TLIBATTR* attributes = nullptr;
@@ -65,11 +65,11 @@ TEST_CASE(TypeLibraryInTheFileDescribesLibraryAndClass) {
         CHECK_EQ(static_cast<int>(attributes->syskind), static_cast<int>(sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32));
         library->ReleaseTLibAttr(attributes);
     }
-    Bstr name;
-    Bstr help;
-    CHECK_EQ(library->GetDocumentation(-1, name.Put(), help.Put(), nullptr, nullptr), S_OK);
-    CHECK_EQ(name.Text(), std::wstring(L"Qualden"));
-    CHECK_EQ(help.Text(), std::wstring());
+    qualden::unique_bstr name;
+    qualden::unique_bstr help;
+    CHECK_EQ(library->GetDocumentation(-1, name.put(), help.put(), nullptr, nullptr), S_OK);
+    CHECK_EQ(Text(name), std::wstring(L"Qualden"));
+    CHECK_EQ(Text(help), std::wstring());
     CHECK_EQ(library->GetTypeInfoCount(), UINT{2});
 
     const WORD dispatchFlags = TYPEFLAG_FDUAL | TYPEFLAG_FHIDDEN | TYPEFLAG_FNONEXTENSIBLE | TYPEFLAG_FDISPATCHABLE;
@@ -86,13 +86,13 @@ TEST_CASE(TypeLibraryInTheFileDescribesLibraryAndClass) {
     };
     for (const auto& row : rows) {
         wine_test::Context context("type ", row.index);
-        Com<ITypeInfo> info;
-        CHECK_EQ(library->GetTypeInfo(row.index, info.Put()), S_OK);
+        qualden::com_ptr<ITypeInfo> info;
+        CHECK_EQ(library->GetTypeInfo(row.index, info.put()), S_OK);
         if (!info) continue;
-        CHECK_EQ(NameOf(info.Get()), std::wstring(row.name));
-        Bstr doc;
-        CHECK_EQ(info->GetDocumentation(MEMBERID_NIL, nullptr, doc.Put(), nullptr, nullptr), S_OK);
-        CHECK_EQ(doc.Text(), std::wstring());  // no description
+        CHECK_EQ(NameOf(info.get()), std::wstring(row.name));
+        qualden::unique_bstr doc;
+        CHECK_EQ(info->GetDocumentation(MEMBERID_NIL, nullptr, doc.put(), nullptr, nullptr), S_OK);
+        CHECK_EQ(Text(doc), std::wstring());  // no description
         TYPEATTR* type = nullptr;
         CHECK_EQ(info->GetTypeAttr(&type), S_OK);
         if (!type) continue;
@@ -106,13 +106,13 @@ TEST_CASE(TypeLibraryInTheFileDescribesLibraryAndClass) {
 }
 
 TEST_CASE(DispatchInterfaceHasNoMembersOfItsOwnAndDerivesFromStdOle) {
-    Com<ITypeInfo> dispatch;
+    qualden::com_ptr<ITypeInfo> dispatch;
     TypeInfoInFile(kIid, dispatch);
     if (!dispatch) return;
 
     // The vtable half of the dual interface: no functions beyond IDispatch's.
-    Com<ITypeInfo> vtable;
-    ReferencedType(dispatch.Get(), -1, vtable);
+    qualden::com_ptr<ITypeInfo> vtable;
+    ReferencedType(dispatch.get(), -1, vtable);
     if (!vtable) return;
     TYPEATTR* type = nullptr;
     CHECK_EQ(vtable->GetTypeAttr(&type), S_OK);
@@ -124,25 +124,25 @@ TEST_CASE(DispatchInterfaceHasNoMembersOfItsOwnAndDerivesFromStdOle) {
     }
 
     // Its base is IDispatch, taken from the imported stdole2.tlb.
-    Com<ITypeInfo> base;
-    ReferencedType(vtable.Get(), 0, base);
-    CHECK_EQ(NameOf(base.Get()), std::wstring(L"IDispatch"));
-    Com<ITypeLib> baseLibrary;
+    qualden::com_ptr<ITypeInfo> base;
+    ReferencedType(vtable.get(), 0, base);
+    CHECK_EQ(NameOf(base.get()), std::wstring(L"IDispatch"));
+    qualden::com_ptr<ITypeLib> baseLibrary;
     UINT index = 0;
-    if (base) CHECK_EQ(base->GetContainingTypeLib(baseLibrary.Put(), &index), S_OK);
-    if (baseLibrary) CHECK_EQ(GuidOf(baseLibrary.Get()), std::wstring(kStdOleLibId));
+    if (base) CHECK_EQ(base->GetContainingTypeLib(baseLibrary.put(), &index), S_OK);
+    if (baseLibrary) CHECK_EQ(GuidOf(baseLibrary.get()), std::wstring(kStdOleLibId));
 }
 
 TEST_CASE(ClassHasDispatchInterfaceAsDefaultAndNoEvents) {
-    Com<ITypeInfo> coclass;
+    qualden::com_ptr<ITypeInfo> coclass;
     TypeInfoInFile(kClsid, coclass);
     if (!coclass) return;
     INT flags = 0;
     CHECK_EQ(coclass->GetImplTypeFlags(0, &flags), S_OK);
     CHECK_EQ(flags & (IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE), static_cast<INT>(IMPLTYPEFLAG_FDEFAULT));
-    Com<ITypeInfo> interfaceInfo;
-    ReferencedType(coclass.Get(), 0, interfaceInfo);
-    CHECK_EQ(NameOf(interfaceInfo.Get()), std::wstring(L"_Class1"));
+    qualden::com_ptr<ITypeInfo> interfaceInfo;
+    ReferencedType(coclass.get(), 0, interfaceInfo);
+    CHECK_EQ(NameOf(interfaceInfo.get()), std::wstring(L"_Class1"));
 }
 
 TEST_CASE(InterfaceIdentifierResourceHoldsLengthAndIid) {

@@ -82,10 +82,9 @@ ServerEntry Entry(const char* name) {
 class VolatileKey {
 public:
     explicit VolatileKey(std::wstring key) : key_(std::move(key)) {
-        HKEY created = nullptr;
+        qualden::unique_hkey created;
         made_ = RegCreateKeyExW(HKEY_CLASSES_ROOT, key_.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_READ, nullptr,
-                                &created, nullptr) == ERROR_SUCCESS;
-        if (created) RegCloseKey(created);
+                                created.put(), nullptr) == ERROR_SUCCESS;
     }
     ~VolatileKey() { RegDeleteKeyW(HKEY_CLASSES_ROOT, key_.c_str()); }
     VolatileKey(const VolatileKey&) = delete;
@@ -93,11 +92,11 @@ public:
     bool Made() const { return made_; }
     bool RefusesLastingSubkeys() const {
         const std::wstring probe = key_ + L"\\probe";
-        HKEY created = nullptr;
+        qualden::unique_hkey created;
         const LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, probe.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                               KEY_READ, nullptr, &created, nullptr);
+                                               KEY_READ, nullptr, created.put(), nullptr);
         if (created) {
-            RegCloseKey(created);
+            created.reset();
             RegDeleteKeyW(HKEY_CLASSES_ROOT, probe.c_str());
         }
         return status == ERROR_CHILD_MUST_BE_VOLATILE;
@@ -134,11 +133,11 @@ TEST_CASE(UnregisteringLeavesWhatOthersAddedBeside) {
     CHECK_EQ(Regsvr32(false), DWORD{0});
     const std::wstring foreignKey = kClassKey + L"\\Implemented Categories";
     const std::wstring otherVersion = kTypeLibKey + L"\\2.0";
-    HKEY created = nullptr;
     for (const auto& key : {foreignKey, otherVersion}) {
-        CHECK_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &created, nullptr),
+        qualden::unique_hkey created;
+        CHECK_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, created.put(),
+                                 nullptr),
                  LSTATUS{ERROR_SUCCESS});
-        if (created) RegCloseKey(created);
     }
 
     CHECK_EQ(Regsvr32(true), DWORD{0});
@@ -157,6 +156,78 @@ TEST_CASE(UnregisteringLeavesWhatOthersAddedBeside) {
     RegDeleteKeyW(HKEY_CLASSES_ROOT, kClassKey.c_str());
     RegDeleteKeyW(HKEY_CLASSES_ROOT, kTypeLibKey.c_str());
     CheckNothingPublished();
+}
+
+// Copies of the library in folders of their own, with spaces in their names,
+// removed at the end.
+class Copies {
+public:
+    Copies() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        const wchar_t* names[] = {L"qualden copy a", L"qualden copy b"};
+        for (const wchar_t* name : names) {
+            const std::wstring folder = std::wstring(temp) + name;
+            CreateDirectoryW(folder.c_str(), nullptr);
+            folders_.push_back(folder);
+            paths_.push_back(folder + L"\\Qualden.dll");
+            CHECK(CopyFileW(LibraryPath().c_str(), paths_.back().c_str(), FALSE));
+        }
+    }
+    ~Copies() {
+        for (std::size_t i = 0; i < paths_.size(); ++i) {
+            Regsvr32(true, paths_[i]);
+            DeleteFileW(paths_[i].c_str());
+            RemoveDirectoryW(folders_[i].c_str());
+        }
+    }
+    Copies(const Copies&) = delete;
+    Copies& operator=(const Copies&) = delete;
+    const std::wstring& Path(std::size_t i) const { return paths_[i]; }
+
+private:
+    std::vector<std::wstring> folders_;
+    std::vector<std::wstring> paths_;
+};
+
+// The registration names `path` as the server and as this build's type library.
+bool RegisteredAs(const std::wstring& path) {
+    const auto server = StringValue(kClassKey + L"\\InprocServer32", nullptr);
+    const auto library =
+        StringValue(kTypeLibKey + (sizeof(void*) == 8 ? L"\\1.0\\0\\win64" : L"\\1.0\\0\\win32"), nullptr);
+    return server && library && SameText(*server, path) && SameText(*library, path) && KeyExists(kProgId) &&
+           KeyExists(kInterfaceKey);
+}
+
+TEST_CASE(UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
+    CheckNothingPublished();
+    Copies copies;
+    std::wstring firstInCapitals = copies.Path(0);
+    CharUpperBuffW(firstInCapitals.data(), static_cast<DWORD>(firstInCapitals.size()));
+    const struct {
+        const char* step;
+        std::size_t copy;
+        bool unregister;
+        bool capitals;       // the same path in another letter case
+        int registeredAfter;  // which copy the registry names afterwards; -1: none
+    } rows[] = {
+        {"register the first", 0, false, false, 0},
+        {"unregister the second", 1, true, false, 0},
+        {"unregister the second again", 1, true, false, 0},
+        {"unregister the first", 0, true, false, -1},
+        {"register the second", 1, false, false, 1},
+        {"unregister the first", 0, true, false, 1},
+        {"unregister the second", 1, true, false, -1},
+        {"register the first", 0, false, false, 0},
+        {"unregister the first in capitals", 0, true, true, -1},
+    };
+    for (const auto& row : rows) {
+        wine_test::Context context(row.step);
+        const std::wstring& path = row.capitals ? firstInCapitals : copies.Path(row.copy);
+        CHECK_EQ(Regsvr32(row.unregister, path), DWORD{0});
+        if (row.registeredAfter < 0) CheckNothingPublished();
+        else CHECK(RegisteredAs(copies.Path(static_cast<std::size_t>(row.registeredAfter))));
+    }
 }
 
 TEST_CASE(RegistrationThatCannotWriteFailsAndTakesBackWhatItWrote) {

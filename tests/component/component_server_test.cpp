@@ -28,10 +28,10 @@ HRESULT CanUnloadNow() {
 
 void* const kUntouched = reinterpret_cast<void*>(0x1234);
 
-bool MakeObject(Com<IDispatch>& object) {
-    Com<IClassFactory> factory;
-    if (FAILED(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.PutVoid()))) return false;
-    return SUCCEEDED(factory->CreateInstance(nullptr, IID_IDispatch, object.PutVoid()));
+bool MakeObject(qualden::com_ptr<IDispatch>& object) {
+    qualden::com_ptr<IClassFactory> factory;
+    if (FAILED(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.put_void()))) return false;
+    return SUCCEEDED(factory->CreateInstance(nullptr, IID_IDispatch, object.put_void()));
 }
 
 }  // namespace
@@ -59,17 +59,17 @@ TEST_CASE(ClassObjectIsServedOnlyForClass1AndFactoryInterfaces) {
 }
 
 TEST_CASE(FactoryRefusesAggregationAndUnknownInterfaces) {
-    Com<IClassFactory> factory;
-    CHECK_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.PutVoid()), S_OK);
+    qualden::com_ptr<IClassFactory> factory;
+    CHECK_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.put_void()), S_OK);
     if (!factory) return;
-    Com<IUnknown> outer;
-    CHECK_EQ(factory->CreateInstance(nullptr, IID_IUnknown, outer.PutVoid()), S_OK);
+    qualden::com_ptr<IUnknown> outer;
+    CHECK_EQ(factory->CreateInstance(nullptr, IID_IUnknown, outer.put_void()), S_OK);
     const struct {
         IUnknown* outer;
         const IID* iid;
         HRESULT wanted;
     } rows[] = {
-        {outer.Get(), &IID_IUnknown, CLASS_E_NOAGGREGATION},
+        {outer.get(), &IID_IUnknown, CLASS_E_NOAGGREGATION},
         {nullptr, &IID_IClassFactory, E_NOINTERFACE},
         {nullptr, &IID_IPersist, E_NOINTERFACE},
         {nullptr, &IID_IUnknown, S_OK},
@@ -84,11 +84,11 @@ TEST_CASE(FactoryRefusesAggregationAndUnknownInterfaces) {
 }
 
 TEST_CASE(ObjectAnswersItsInterfacesWithOneIdentity) {
-    Com<IDispatch> object;
+    qualden::com_ptr<IDispatch> object;
     CHECK(MakeObject(object));
     if (!object) return;
-    Com<IUnknown> identity;
-    CHECK_EQ(object->QueryInterface(IID_IUnknown, identity.PutVoid()), S_OK);
+    qualden::com_ptr<IUnknown> identity;
+    CHECK_EQ(object->QueryInterface(IID_IUnknown, identity.put_void()), S_OK);
     const struct {
         const char* name;
         const IID* iid;
@@ -107,28 +107,28 @@ TEST_CASE(ObjectAnswersItsInterfacesWithOneIdentity) {
         CHECK_EQ(object->QueryInterface(row.iid ? *row.iid : class1, &got), row.wanted);
         CHECK_EQ(got != nullptr, row.wanted == S_OK);
         if (got && got != kUntouched) {
-            Com<IUnknown> other;
-            static_cast<IUnknown*>(got)->QueryInterface(IID_IUnknown, other.PutVoid());
-            CHECK_EQ(other.Get(), identity.Get());
+            qualden::com_ptr<IUnknown> other;
+            static_cast<IUnknown*>(got)->QueryInterface(IID_IUnknown, other.put_void());
+            CHECK_EQ(other.get(), identity.get());
             static_cast<IUnknown*>(got)->Release();
         }
     }
 }
 
 TEST_CASE(DispatchIsServedFromTheTypeInfo) {
-    Com<IDispatch> object;
+    qualden::com_ptr<IDispatch> object;
     CHECK(MakeObject(object));
     if (!object) return;
 
     UINT count = 0;
     CHECK_EQ(object->GetTypeInfoCount(&count), S_OK);
     CHECK_EQ(count, UINT{1});
-    Com<ITypeInfo> info;
-    CHECK_EQ(object->GetTypeInfo(0, 0, info.Put()), S_OK);
-    CHECK_EQ(NameOf(info.Get()), std::wstring(L"_Class1"));
-    CHECK_EQ(GuidOf(info.Get()), std::wstring(kIid));
-    Com<ITypeInfo> none;
-    CHECK_EQ(object->GetTypeInfo(1, 0, none.Put()), DISP_E_BADINDEX);
+    qualden::com_ptr<ITypeInfo> info;
+    CHECK_EQ(object->GetTypeInfo(0, 0, info.put()), S_OK);
+    CHECK_EQ(NameOf(info.get()), std::wstring(L"_Class1"));
+    CHECK_EQ(GuidOf(info.get()), std::wstring(kIid));
+    qualden::com_ptr<ITypeInfo> none;
+    CHECK_EQ(object->GetTypeInfo(1, 0, none.put()), DISP_E_BADINDEX);
     CHECK(!none);
 
     // No members: every name is unknown and every call misses.
@@ -160,32 +160,95 @@ TEST_CASE(DispatchIsServedFromTheTypeInfo) {
     }
 }
 
+// Callers that pass null or zero where oleaut32 would read through it get a
+// code back, not a crash; the optional pointers of Invoke stay optional.
+TEST_CASE(DispatchChecksNullAndZeroArguments) {
+    qualden::com_ptr<IDispatch> object;
+    CHECK(MakeObject(object));
+    if (!object) return;
+    static wchar_t name[] = L"Anything";
+    static LPOLESTR names[] = {name};
+    static LPOLESTR nullName[] = {nullptr};
+    static DISPID id = 0;
+    static ITypeInfo* info = nullptr;
+    static VARIANT argument = {};
+    static DISPPARAMS empty = {};
+    static DISPPARAMS argumentsMissing = {nullptr, nullptr, 1, 0};
+    static DISPPARAMS namesMissing = {&argument, nullptr, 1, 1};
+    const struct {
+        const char* call;
+        HRESULT (*act)(IDispatch*);
+        HRESULT wanted;
+    } rows[] = {
+        {"GetTypeInfoCount(null)", [](IDispatch* d) { return d->GetTypeInfoCount(nullptr); }, E_POINTER},
+        {"GetTypeInfo(0, null)", [](IDispatch* d) { return d->GetTypeInfo(0, 0, nullptr); }, E_POINTER},
+        {"GetTypeInfo(1, out)", [](IDispatch* d) { return d->GetTypeInfo(1, 0, &info); }, DISP_E_BADINDEX},
+        {"GetIDsOfNames(null names, 0, out)",
+         [](IDispatch* d) { return d->GetIDsOfNames(IID_NULL, nullptr, 0, 0, &id); }, S_OK},
+        {"GetIDsOfNames(null names, 0, null)",
+         [](IDispatch* d) { return d->GetIDsOfNames(IID_NULL, nullptr, 0, 0, nullptr); }, S_OK},
+        {"GetIDsOfNames(names, 1, null)",
+         [](IDispatch* d) { return d->GetIDsOfNames(IID_NULL, names, 1, 0, nullptr); }, E_POINTER},
+        {"GetIDsOfNames(null names, 1, out)",
+         [](IDispatch* d) { return d->GetIDsOfNames(IID_NULL, nullptr, 1, 0, &id); }, E_INVALIDARG},
+        {"GetIDsOfNames({null}, 1, out)",
+         [](IDispatch* d) { return d->GetIDsOfNames(IID_NULL, nullName, 1, 0, &id); }, E_INVALIDARG},
+        {"Invoke(null params)",
+         [](IDispatch* d) { return d->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr); },
+         E_INVALIDARG},
+        {"Invoke(1 argument, null array)",
+         [](IDispatch* d) {
+             return d->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &argumentsMissing, nullptr, nullptr, nullptr);
+         },
+         E_INVALIDARG},
+        {"Invoke(1 named argument, null names)",
+         [](IDispatch* d) {
+             return d->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &namesMissing, nullptr, nullptr, nullptr);
+         },
+         E_INVALIDARG},
+        {"Invoke(no arguments, null result, exception and argument error)",
+         [](IDispatch* d) { return d->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &empty, nullptr, nullptr, nullptr); },
+         DISP_E_MEMBERNOTFOUND},
+        {"Invoke(property get, null optional pointers)",
+         [](IDispatch* d) {
+             return d->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_PROPERTYGET, &empty, nullptr, nullptr, nullptr);
+         },
+         DISP_E_MEMBERNOTFOUND},
+    };
+    for (const auto& row : rows) {
+        wine_test::Context context(row.call);
+        CHECK_EQ(row.act(object.get()), row.wanted);
+        if (info != nullptr) info->Release();
+        info = nullptr;
+    }
+}
+
 TEST_CASE(CanUnloadNowOnlyWhenNoObjectOrLockIsAlive) {
     CHECK_EQ(CanUnloadNow(), S_OK);
-    Com<IClassFactory> factory;
-    CHECK_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.PutVoid()), S_OK);
+    qualden::com_ptr<IClassFactory> factory;
+    CHECK_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.put_void()), S_OK);
     if (!factory) return;
     CHECK_EQ(CanUnloadNow(), S_FALSE);  // a factory is held
 
-    Com<IUnknown> first;
-    Com<IUnknown> second;
-    CHECK_EQ(factory->CreateInstance(nullptr, IID_IUnknown, first.PutVoid()), S_OK);
-    CHECK_EQ(factory->CreateInstance(nullptr, IID_IUnknown, second.PutVoid()), S_OK);
+    qualden::com_ptr<IUnknown> first;
+    qualden::com_ptr<IUnknown> second;
+    CHECK_EQ(factory->CreateInstance(nullptr, IID_IUnknown, first.put_void()), S_OK);
+    CHECK_EQ(factory->CreateInstance(nullptr, IID_IUnknown, second.put_void()), S_OK);
     CHECK_EQ(factory->LockServer(TRUE), S_OK);
-    factory.Reset();
+    factory.reset();
 
     const struct {
         const char* step;
-        void (*act)(Com<IUnknown>&, Com<IUnknown>&);
+        void (*act)(qualden::com_ptr<IUnknown>&, qualden::com_ptr<IUnknown>&);
         HRESULT wanted;
     } rows[] = {
-        {"two objects and a lock", [](Com<IUnknown>&, Com<IUnknown>&) {}, S_FALSE},
-        {"first released", [](Com<IUnknown>& a, Com<IUnknown>&) { a.Reset(); }, S_FALSE},
-        {"second released", [](Com<IUnknown>&, Com<IUnknown>& b) { b.Reset(); }, S_FALSE},
+        {"two objects and a lock", [](qualden::com_ptr<IUnknown>&, qualden::com_ptr<IUnknown>&) {}, S_FALSE},
+        {"first released", [](qualden::com_ptr<IUnknown>& a, qualden::com_ptr<IUnknown>&) { a.reset(); }, S_FALSE},
+        {"second released", [](qualden::com_ptr<IUnknown>&, qualden::com_ptr<IUnknown>& b) { b.reset(); }, S_FALSE},
         {"lock released",
-         [](Com<IUnknown>&, Com<IUnknown>&) {
-             Com<IClassFactory> again;
-             GetClassObject()(Guid(kClsid), IID_IClassFactory, again.PutVoid());
+         [](qualden::com_ptr<IUnknown>&, qualden::com_ptr<IUnknown>&) {
+             qualden::com_ptr<IClassFactory> again;
+             GetClassObject()(Guid(kClsid), IID_IClassFactory, again.put_void());
              if (again) again->LockServer(FALSE);
          },
          S_OK},
@@ -197,13 +260,13 @@ TEST_CASE(CanUnloadNowOnlyWhenNoObjectOrLockIsAlive) {
     }
 
     // An unlock without a lock does not leave the count below zero.
-    Com<IClassFactory> again;
-    CHECK_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, again.PutVoid()), S_OK);
+    qualden::com_ptr<IClassFactory> again;
+    CHECK_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, again.put_void()), S_OK);
     if (again) CHECK_EQ(again->LockServer(FALSE), S_OK);
-    again.Reset();
+    again.reset();
     CHECK_EQ(CanUnloadNow(), S_OK);
     {
-        Com<IDispatch> object;
+        qualden::com_ptr<IDispatch> object;
         CHECK(MakeObject(object));
         CHECK_EQ(CanUnloadNow(), S_FALSE);
     }

@@ -32,27 +32,24 @@ DWORD Run(const std::wstring& commandLine) {
     if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return kDidNotRun;
-    CloseHandle(process.hThread);
+    const qualden::unique_handle thread(process.hThread);
+    const qualden::unique_handle child(process.hProcess);
     DWORD code = kDidNotRun;
     DWORD exitCode = 0;
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0 &&
-        GetExitCodeProcess(process.hProcess, &exitCode))
+    if (WaitForSingleObject(child.get(), 60000) == WAIT_OBJECT_0 && GetExitCodeProcess(child.get(), &exitCode))
         code = exitCode;
     else
-        TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hProcess);
+        TerminateProcess(child.get(), 1);
     return code;
 }
 
-DWORD Regsvr32(bool unregister) {
-    return Run(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + LibraryPath() + L"\"");
+DWORD Regsvr32(bool unregister, const std::wstring& path) {
+    return Run(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + path + L"\"");
 }
 
 bool KeyExists(const std::wstring& key) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-    RegCloseKey(opened);
-    return true;
+    qualden::unique_hkey opened;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, opened.put()) == ERROR_SUCCESS;
 }
 
 std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* name) {
@@ -66,10 +63,10 @@ std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* 
 bool SameText(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
 std::wstring NameOf(ITypeInfo* info) {
-    Bstr name;
-    if (info == nullptr || FAILED(info->GetDocumentation(MEMBERID_NIL, name.Put(), nullptr, nullptr, nullptr)))
+    qualden::unique_bstr name;
+    if (info == nullptr || FAILED(info->GetDocumentation(MEMBERID_NIL, name.put(), nullptr, nullptr, nullptr)))
         return L"(none)";
-    return name.Text();
+    return Text(name);
 }
 
 std::wstring GuidOf(ITypeInfo* info) {

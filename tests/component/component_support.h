@@ -1,7 +1,6 @@
 #pragma once
-// What the component tests share: the identity they expect, owners for COM
-// pointers and registry keys, registry reads, and running the platform's own
-// tools (regsvr32, cscript) as child processes.
+// What the component tests share: the identity they expect, registry reads,
+// and running the platform's own tools (regsvr32, cscript) as child processes.
 
 #include <optional>
 #include <string>
@@ -9,6 +8,8 @@
 #include <windows.h>
 
 #include <oaidl.h>
+
+#include "owners.h"
 
 namespace component_test {
 
@@ -33,37 +34,14 @@ inline constexpr DWORD kDidNotRun = 0xFFFFFFFF;
 // Runs `commandLine` and returns its exit code.
 DWORD Run(const std::wstring& commandLine);
 
-// regsvr32 /s on the library, or with `/u` its unregistration.
-DWORD Regsvr32(bool unregister);
+// regsvr32 /s on the library (or a copy of it at `path`), or with `/u` its unregistration.
+DWORD Regsvr32(bool unregister, const std::wstring& path);
+inline DWORD Regsvr32(bool unregister) { return Regsvr32(unregister, LibraryPath()); }
 
 bool KeyExists(const std::wstring& key);  // below HKEY_CLASSES_ROOT
 std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* name);
 
 bool SameText(const std::wstring& a, const std::wstring& b);  // case-insensitive
-
-template <class T>
-class Com {
-public:
-    Com() = default;
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() { Reset(); }
-    void Reset() {
-        if (raw_) raw_->Release();
-        raw_ = nullptr;
-    }
-    T** Put() {
-        Reset();
-        return &raw_;
-    }
-    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
-    T* Get() const { return raw_; }
-    T* operator->() const { return raw_; }
-    explicit operator bool() const { return raw_ != nullptr; }
-
-private:
-    T* raw_ = nullptr;
-};
 
 // COM for the test thread, in a single-threaded apartment.
 class Apartment {
@@ -87,22 +65,10 @@ private:
     bool registered_;
 };
 
-class Bstr {
-public:
-    Bstr() = default;
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    ~Bstr() { SysFreeString(raw_); }
-    BSTR* Put() {
-        SysFreeString(raw_);
-        raw_ = nullptr;
-        return &raw_;
-    }
-    std::wstring Text() const { return raw_ ? std::wstring(raw_, SysStringLen(raw_)) : std::wstring(); }
-
-private:
-    BSTR raw_ = nullptr;
-};
+// A string's text; empty for null.
+inline std::wstring Text(const qualden::unique_bstr& text) {
+    return text ? std::wstring(text.get(), SysStringLen(text.get())) : std::wstring();
+}
 
 // A type info's name, read from its own documentation.
 std::wstring NameOf(ITypeInfo* info);

@@ -30,8 +30,9 @@ std::wstring OwnFolder();
 
 class RunningVarnick {
 public:
-    // Starts `exePath` with its own folder as the current directory.
-    explicit RunningVarnick(const std::wstring& exePath);
+    // Starts `exePath` with `workingFolder` as the current directory, or
+    // when that is empty its own folder.
+    explicit RunningVarnick(const std::wstring& exePath, const std::wstring& workingFolder = {});
     ~RunningVarnick();  // ends the process if it is still running
     RunningVarnick(const RunningVarnick&) = delete;
     RunningVarnick& operator=(const RunningVarnick&) = delete;

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "font_probe.h"
+#include "icon_probe.h"
 #include "message_box.h"
+#include "owners.h"
+#include "replacing_library.h"
 #include "running_varnick.h"
 #include "wine_test.h"
 
@@ -63,12 +67,33 @@ bool IsLetters(const std::wstring& text) {
     return true;
 }
 
+// A box as the user saw it, with its icon told apart inside the program.
+struct Seen : wine_test::SeenBox {
+    BoxIcon icon = BoxIcon::NoBox;
+};
+
+// Waits for the next box of `varnick`, reads it and its icon and dismisses it.
+std::optional<Seen> DismissNextBox(RunningVarnick& varnick) {
+    HWND box = nullptr;
+    if (!WaitFor([&] { return (box = wine_test::FindBox(varnick.pid())) != nullptr; }, kBoxTimeoutMs))
+        return std::nullopt;
+    Seen seen;
+    static_cast<wine_test::SeenBox&>(seen) = wine_test::ReadBox(box);
+    BoxIconProbe probe{box, BoxIcon::NoBox};
+    if (varnick.RunInside(varnick_test::OwnFolder() + L"varnick_icon_probe.dll", "ReadBoxIcon", &probe, sizeof probe))
+        seen.icon = probe.icon;
+    wine_test::PressOk(box);
+    // Wait for it to go, so the next search cannot find it again.
+    WaitFor([&] { return !IsWindow(box); }, kBoxTimeoutMs);
+    return seen;
+}
+
 // Presses button `index` and returns the box it shows, dismissed.
-std::optional<wine_test::SeenBox> Press(const RunningVarnick& varnick, HWND form, std::size_t index) {
+std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index) {
     const auto buttons = Buttons(form);
     if (index >= buttons.size()) return std::nullopt;
     PostMessageW(buttons[index], BM_CLICK, 0, 0);
-    return wine_test::DismissNextBox(varnick.pid(), kBoxTimeoutMs);
+    return DismissNextBox(varnick);
 }
 
 // A folder of its own under the temporary folder holding a copy of Varnick.exe
@@ -76,12 +101,12 @@ std::optional<wine_test::SeenBox> Press(const RunningVarnick& varnick, HWND form
 // removed again at the end.
 class ScratchFolder {
 public:
-    ScratchFolder(const wchar_t* name, const wchar_t* library) {
+    ScratchFolder(const wchar_t* name, const wchar_t* library, bool withProgram = true) {
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
         folder_ = std::wstring(temp) + name + L"\\";
         CreateDirectoryW(folder_.c_str(), nullptr);
-        Copy(VarnickPath(), L"Varnick.exe");
+        if (withProgram) Copy(VarnickPath(), L"Varnick.exe");
         if (library != nullptr) Copy(varnick_test::OwnFolder() + library, L"Qualden.dll");
     }
     ~ScratchFolder() {
@@ -92,6 +117,10 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     std::wstring Varnick() const { return folder_ + L"Varnick.exe"; }
+    const std::wstring& Folder() const { return folder_; }
+    bool Holds(const wchar_t* file) const { return GetFileAttributesW((folder_ + file).c_str()) != INVALID_FILE_ATTRIBUTES; }
+    // For files the program makes there.
+    void WillHold(const wchar_t* file) { files_.push_back(folder_ + file); }
 
     void Copy(const std::wstring& from, const wchar_t* as) {
         const std::wstring to = folder_ + as;
@@ -109,7 +138,8 @@ TEST_CASE(RunsAtTheWantedDpi) {
 }
 
 TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
-    HMODULE exe = LoadLibraryExW(VarnickPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const qualden::unique_hmodule image(LoadLibraryExW(VarnickPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const HMODULE exe = image.get();
     CHECK(exe != nullptr);
     if (exe == nullptr) return;
     HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
@@ -143,7 +173,6 @@ TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
         const std::size_t aware = text.find("<dpiAware");
         CHECK(aware != std::string::npos && text.find(">true</dpiAware>", aware) != std::string::npos);
     }
-    FreeLibrary(exe);
 
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(VarnickPath().c_str(), &ignored);
@@ -221,9 +250,60 @@ TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
         CHECK(!font.lfItalic && !font.lfUnderline && !font.lfStrikeOut);
     }
 
+    // The title bar and the task switcher show the program's own icon, not the default one.
+    FormIconProbe icons{form, FALSE, FALSE, TRUE};
+    CHECK(varnick.RunInside(varnick_test::OwnFolder() + L"varnick_icon_probe.dll", "ReadFormIcons", &icons,
+                            sizeof icons));
+    CHECK(icons.bigIsProgram);
+    CHECK(icons.smallIsProgram);
+    CHECK(!icons.bigIsDefault);
+
     // Closed without a press: the library was never loaded.
     CHECK(!varnick.HasModule(L"Qualden.dll"));
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+}
+
+// Space on the focused button does what a click does. Each button is reached
+// with Tab in a fresh window: Form1 does not give the focus back to a button
+// when a box closes.
+TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
+    const struct {
+        const wchar_t* caption;
+        const wchar_t* textStart;
+    } rows[] = {
+        {L"呃............", L"测试字符串参数传入"},
+        {L"呃............", L"貌似弹出来鸟"},
+        {L"Varnick", L"10000"},
+        {L"Varnick", L"返回字符串长度 = 20"},
+        {L"Varnick", L"返回字符串长度 = 40"},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        wine_test::Context context("Space on Command", i + 1);
+        RunningVarnick varnick(VarnickPath());
+        HWND form = varnick.WaitForForm();
+        CHECK(form != nullptr);
+        if (form == nullptr) continue;
+        const auto buttons = Buttons(form);
+        CHECK_EQ(buttons.size(), std::size(rows));
+        if (buttons.size() != std::size(rows)) continue;
+        CHECK(WaitFor([&] { return FocusOf(varnick.threadId()) == buttons[0]; }, 5000));
+        for (std::size_t step = 1; step <= i; ++step) {
+            PostMessageW(buttons[step - 1], WM_KEYDOWN, VK_TAB, 0x000F0001);
+            PostMessageW(buttons[step - 1], WM_KEYUP, VK_TAB, 0xC00F0001);
+            CHECK(WaitFor([&] { return FocusOf(varnick.threadId()) == buttons[step]; }, 5000));
+        }
+        const HWND focused = FocusOf(varnick.threadId());
+        CHECK_EQ(focused, buttons[i]);
+        PostMessageW(focused, WM_KEYDOWN, VK_SPACE, 0x00390001);
+        PostMessageW(focused, WM_KEYUP, VK_SPACE, 0xC0390001);
+        const auto box = DismissNextBox(varnick);
+        CHECK(box.has_value());
+        if (box) {
+            CHECK_EQ(box->caption, std::wstring(rows[i].caption));
+            CHECK_EQ(box->text.substr(0, std::wcslen(rows[i].textStart)), std::wstring(rows[i].textStart));
+        }
+        CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+    }
 }
 
 TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
@@ -239,15 +319,15 @@ TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
         const wchar_t* caption;
         std::wstring textStart;  // whole text, unless letters follow
         std::size_t letters;
-        bool icon;
+        BoxIcon icon;
         bool ownedByForm;
     };
     const BoxRow rows[] = {
-        {0, L"呃............", L"测试字符串参数传入", 0, true, false},
-        {1, L"呃............", L"貌似弹出来鸟...??\?------ API", 0, false, false},
-        {2, L"Varnick", L"10000", 0, false, true},
-        {3, L"Varnick", lengthLabel + L"20\r\n\r\n返回字符串内容(LPSTR) = ", 20, false, true},
-        {4, L"Varnick", lengthLabel + L"40\r\n\r\n返回字符串内容(BSTR) = ", 40, false, true},
+        {0, L"呃............", L"测试字符串参数传入", 0, BoxIcon::Information, false},
+        {1, L"呃............", L"貌似弹出来鸟...??\?------ API", 0, BoxIcon::None, false},
+        {2, L"Varnick", L"10000", 0, BoxIcon::None, true},
+        {3, L"Varnick", lengthLabel + L"20\r\n\r\n返回字符串内容(LPSTR) = ", 20, BoxIcon::None, true},
+        {4, L"Varnick", lengthLabel + L"40\r\n\r\n返回字符串内容(BSTR) = ", 40, BoxIcon::None, true},
     };
     std::vector<std::pair<std::size_t, std::wstring>> letters;  // button, letters its box showed
     for (int round = 0; round < 2; ++round) {
@@ -257,7 +337,8 @@ TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
             CHECK(box.has_value());
             if (!box) continue;
             CHECK_EQ(box->caption, std::wstring(row.caption));
-            CHECK_EQ(box->hasIcon, row.icon);
+            CHECK_EQ(box->hasIcon, row.icon != BoxIcon::None);
+            CHECK_EQ(static_cast<int>(box->icon), static_cast<int>(row.icon));
             CHECK_EQ(box->buttons.size(), std::size_t{1});
             if (row.ownedByForm) CHECK_EQ(box->owner, form);
             if (row.letters == 0) {
@@ -310,6 +391,7 @@ void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows
             if (!box) continue;
             CHECK_EQ(box->caption, std::wstring(L"Varnick"));
             CHECK_EQ(box->hasIcon, row.error);
+            CHECK_EQ(static_cast<int>(box->icon), static_cast<int>(row.error ? BoxIcon::Error : BoxIcon::None));
             CHECK_EQ(box->owner, form);
             CHECK(IsWindow(form));
             if (!row.error) {
@@ -364,6 +446,55 @@ TEST_CASE(AFailedBindingIsTriedAgainOnTheNextPress) {
     box = Press(varnick, form, 2);
     CHECK(box.has_value());
     if (box) CHECK_EQ(box->text, std::wstring(L"10000"));
+    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+}
+
+// A Qualden.dll in the working directory only is never loaded: the press
+// shows the load-error box, the planted file never runs, and once a copy
+// sits beside the program that one is used.
+TEST_CASE(ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
+    ScratchFolder program(L"varnick_beside_nothing", nullptr);
+    ScratchFolder working(L"varnick_planted_working_dir", L"planted_library\\Qualden.dll", false);
+    working.WillHold(L"planted_ran");
+    RunningVarnick varnick(program.Varnick(), working.Folder());
+    HWND form = varnick.WaitForForm();
+    CHECK(form != nullptr);
+    if (form == nullptr) return;
+    auto box = Press(varnick, form, 2);
+    CHECK(box.has_value());
+    if (box) CHECK_EQ(box->text, std::wstring(L"无法加载 Qualden.dll(系统错误 126)。"));
+    CHECK(!varnick.HasModule(L"Qualden.dll"));
+    CHECK(!working.Holds(L"planted_ran"));
+
+    program.Copy(varnick_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
+    box = Press(varnick, form, 2);
+    CHECK(box.has_value());
+    if (box) CHECK_EQ(box->text, std::wstring(L"10000"));
+    CHECK(!working.Holds(L"planted_ran"));
+    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+}
+
+// A library that replaces the string it gets by reference: the program shows
+// the replacement's letters, frees the replacement once and never frees the
+// old string again.
+TEST_CASE(AStringReplacedByTheLibraryIsShownAndFreedOnce) {
+    ScratchFolder folder(L"varnick_with_replacing_library", L"replacing_library\\Qualden.dll");
+    RunningVarnick varnick(folder.Varnick());
+    HWND form = varnick.WaitForForm();
+    CHECK(form != nullptr);
+    if (form == nullptr) return;
+    const std::wstring letters(std::begin(kReplacementLetters), std::end(kReplacementLetters) - 1);
+    for (int press = 1; press <= 2; ++press) {
+        wine_test::Context context("press ", press);
+        const auto box = Press(varnick, form, 4);
+        CHECK(box.has_value());
+        if (box) CHECK_EQ(box->text, L"返回字符串长度 = 40\r\n\r\n返回字符串内容(BSTR) = " + letters);
+        FreeCounts counts{};
+        CHECK(varnick.RunInside(folder.Folder() + L"Qualden.dll", "ReadFrees", &counts, sizeof counts));
+        CHECK_EQ(counts.calls, LONG{press});
+        CHECK_EQ(counts.oldFreedAfter, LONG{0});
+        CHECK_EQ(counts.newFreed, LONG{press});
+    }
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
