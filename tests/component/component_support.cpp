@@ -24,25 +24,6 @@ std::wstring LibraryPath() {
     return folder + L"Qualden.dll";
 }
 
-DWORD Run(const std::wstring& commandLine) {
-    std::wstring mutableLine = commandLine;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return kDidNotRun;
-    const qualden::unique_handle thread(process.hThread);
-    const qualden::unique_handle child(process.hProcess);
-    DWORD code = kDidNotRun;
-    DWORD exitCode = 0;
-    if (WaitForSingleObject(child.get(), 60000) == WAIT_OBJECT_0 && GetExitCodeProcess(child.get(), &exitCode))
-        code = exitCode;
-    else
-        TerminateProcess(child.get(), 1);
-    return code;
-}
-
 DWORD Regsvr32(bool unregister, const std::wstring& path) {
     return Run(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + path + L"\"");
 }

@@ -9,6 +9,7 @@
 
 #include <oaidl.h>
 
+#include "child_process.h"
 #include "owners.h"
 
 namespace component_test {
@@ -28,11 +29,9 @@ std::wstring Text(const GUID& guid);
 // Qualden.dll beside the running test program.
 std::wstring LibraryPath();
 
-// What Run answers for a program that did not start or did not end within a minute.
-inline constexpr DWORD kDidNotRun = 0xFFFFFFFF;
-
-// Runs `commandLine` and returns its exit code.
-DWORD Run(const std::wstring& commandLine);
+// Runs `commandLine` and returns its exit code, or kDidNotRun.
+using wine_test::kDidNotRun;
+inline DWORD Run(const std::wstring& commandLine) { return wine_test::RunAndWait(commandLine); }
 
 // regsvr32 /s on the library (or a copy of it at `path`), or with `/u` its unregistration.
 DWORD Regsvr32(bool unregister, const std::wstring& path);

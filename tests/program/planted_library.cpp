@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "owners.h"
+
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
     wchar_t path[MAX_PATH + 16] = {};
@@ -14,8 +16,8 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*) {
     DWORD slash = length;
     while (slash > 0 && path[slash - 1] != L'\\') --slash;
     lstrcpyW(path + slash, L"planted_ran");
-    HANDLE mark = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
+    const HANDLE created = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const qualden::unique_handle mark(created == INVALID_HANDLE_VALUE ? nullptr : created);
     return TRUE;
 }
 

@@ -7,20 +7,13 @@
 
 #include <windows.h>
 
+#include "child_process.h"
+#include "window_text.h"
+
 namespace varnick_test {
 
-// Polls `condition` every 20 ms until it holds or `timeoutMs` has passed.
-template <class Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = 20000) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start >= timeoutMs) return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-std::wstring WindowText(HWND window);
+using wine_test::WaitFor;
+using wine_test::WindowText;
 
 // Form1's buttons, in the order of its children (the tab order).
 std::vector<HWND> Buttons(HWND form);
@@ -33,14 +26,11 @@ public:
     // Starts `exePath` with `workingFolder` as the current directory, or
     // when that is empty its own folder.
     explicit RunningVarnick(const std::wstring& exePath, const std::wstring& workingFolder = {});
-    ~RunningVarnick();  // ends the process if it is still running
-    RunningVarnick(const RunningVarnick&) = delete;
-    RunningVarnick& operator=(const RunningVarnick&) = delete;
 
-    bool started() const noexcept { return process_ != nullptr; }
-    DWORD pid() const noexcept { return pid_; }
-    HANDLE process() const noexcept { return process_; }
-    DWORD threadId() const noexcept { return threadId_; }
+    bool started() const noexcept { return child_.started(); }
+    DWORD pid() const noexcept { return child_.pid(); }
+    HANDLE process() const noexcept { return child_.handle(); }
+    DWORD threadId() const noexcept { return child_.threadId(); }
 
     // Form1 once it is shown, or null after the timeout.
     HWND WaitForForm();
@@ -57,9 +47,7 @@ public:
     DWORD CloseAndWait(HWND form);
 
 private:
-    HANDLE process_ = nullptr;
-    DWORD pid_ = 0;
-    DWORD threadId_ = 0;
+    wine_test::ChildProcess child_;  // ended on destruction if still running
 };
 
 }  // namespace varnick_test
