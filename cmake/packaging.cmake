@@ -35,3 +35,4 @@ add_test(NAME package_contents COMMAND ${CMAKE_COMMAND}
     -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake)
 set_tests_properties(package_contents PROPERTIES
     FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")
+include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)
