@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 wine_env=$here/../../cmake/wine-env.sh
 
 rm -rf "$state"
-export QUALDEN_WINEPREFIX= QUALDEN_WINEARCH=$arch
+export QUALDEN_WINEPREFIX='' QUALDEN_WINEARCH=$arch
 "$wine_env" setup "$state" >/dev/null
 # A passed round trip leaves nothing; a failed one its logs and its prefix.
 passed=0
