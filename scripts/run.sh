@@ -72,7 +72,8 @@ demonstrate() {
     local bitmap name
     for bitmap in "$bitmaps"/*.bmp; do
         name=$(basename "$bitmap" .bmp)
-        convert "$bitmap" "$pictures/${name//_/-}-${dpi}dpi.png"
+        # No time stamps inside: a refresh with nothing new changes no file.
+        convert "$bitmap" -strip -define png:exclude-chunks=date,time "$pictures/${name//_/-}-${dpi}dpi.png"
     done
 }
 demonstrate 96
