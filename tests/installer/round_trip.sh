@@ -2,12 +2,13 @@
 # Installs an MSI silently in a fresh private Wine prefix, checks what it put
 # there and that it works, uninstalls it and checks that nothing it added is
 # left.
-#   round_trip.sh MSI STAGE BITS PREFIX_ARCH STATE CHECK_PROGRAM
-# STAGE is the tree the MSI was made from; BITS (32 or 64) is the MSI's;
+#   round_trip.sh MSI EARLIER_MSI STAGE BITS PREFIX_ARCH STATE CHECK_PROGRAM
+# EARLIER_MSI is another build of the same version, installed first for MSI
+# to replace; STAGE is the tree the MSI was made from; BITS (32 or 64) is the MSI's;
 # PREFIX_ARCH (win32 or win64) the prefix's; CHECK_PROGRAM runs Varnick's five
 # actions given the installed Varnick.exe.
 set -euo pipefail
-msi=$1 stage=$2 bits=$3 arch=$4 state=$5 check=$6
+msi=$1 earlier=$2 stage=$3 bits=$4 arch=$5 state=$6 check=$7
 here=$(cd "$(dirname "$0")" && pwd)
 wine_env=$here/../../cmake/wine-env.sh
 
@@ -81,7 +82,9 @@ echo 'WScript.Echo("ready");' >"$state/ready.js"
 w "C:\\windows\\$system\\cscript.exe" //nologo "$(windows_path "$state/ready.js")" >/dev/null 2>&1 || true
 snapshot before
 
-echo "Installing $(basename "$msi") into a $arch prefix"
+echo "Installing an earlier build, then $(basename "$msi") over it, into a $arch prefix"
+w msiexec /i "$(windows_path "$earlier")" /qn /l*v "$(windows_path "$state")\\earlier.log" ||
+    fail "msiexec /i of the earlier build failed"
 w msiexec /i "$(windows_path "$msi")" /qn /l*v "$(windows_path "$state")\\install.log" || fail "msiexec /i failed"
 
 # Every file of the staged tree, byte for byte, and nothing in the other
@@ -108,7 +111,8 @@ arp_view=""
 # shellcheck disable=SC2086
 entry=$(w reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s $arp_view | tr -d '\r' |
     awk -v RS= -v name="Qualden 1.0 ($bits-bit)" 'index($0, "REG_SZ    " name "\n")' || true)
-grep -q "DisplayName    REG_SZ    Qualden 1.0 ($bits-bit)$" <<<"$entry" || fail "no installed-programs entry"
+entries=$(grep -c "DisplayName    REG_SZ    Qualden 1.0 ($bits-bit)$" <<<"$entry" || true)
+[ "$entries" = 1 ] || fail "$entries installed-programs entries, wanted one (the later build replacing the earlier)"
 grep -q 'DisplayVersion    REG_SZ    1.0$' <<<"$entry" || fail "installed-programs version: $entry"
 grep -q 'Publisher    REG_SZ    the Qualden authors$' <<<"$entry" || fail "installed-programs publisher: $entry"
 
