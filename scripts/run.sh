@@ -37,7 +37,7 @@ if [ "$refresh_docs" = 0 ] && display_works; then
     # A prefix of its own, which Wine makes on first use. Not wine-env.sh's:
     # that one brings its own Xvfb and leaves window frames to Wine.
     mkdir -p "$build/wine-desktop"
-    export QUALDEN_WINEPREFIX= WINEARCH=win32
+    export QUALDEN_WINEPREFIX='' WINEARCH=win32
     QUALDEN_LOCALE=$locale exec cmake/wine-run.sh "$build/wine-desktop" "$build/bin/Varnick.exe"
 fi
 
@@ -52,6 +52,13 @@ export QUALDEN_WINEPREFIX=  # always the demonstration's own prefixes
 settings=$build/demo-prefix.reg
 { printf '\xff\xfe'; sed 's/$/\r/' tools/demo/demo-prefix.reg | iconv -f UTF-8 -t UTF-16LE; } >"$settings"
 
+# A file's name as Wine's Z: drive shows it.
+windows_path() {
+    local path
+    path=$(realpath "$1")
+    echo "Z:${path//\//\\}"
+}
+
 # One run of the demonstration in a fresh prefix at `dpi`.
 demonstrate() {
     local dpi=$1 state=$build/wine-demo-${1}dpi
@@ -63,12 +70,12 @@ demonstrate() {
     # look in the folder fonts-wine fills, and fontconfig does not list it.
     cp /usr/share/wine/fonts/*.ttf "$state/prefix/drive_c/windows/Fonts/"
     WINEPREFIX=$PWD/$state/prefix WINEDEBUG=-all DISPLAY=$(cat "$state/display") \
-        wine regedit /S "Z:$(realpath "$settings" | tr / '\\')"
+        wine regedit /S "$(windows_path "$settings")"
     local bitmaps=$state/pictures
     mkdir -p "$bitmaps"
     echo "At $dpi dpi:"
     QUALDEN_LOCALE=$locale cmake/wine-run.sh "$state" "$build/bin/varnick_demo.exe" \
-        "Z:$(realpath "$bitmaps" | tr / '\\')"
+        "$(windows_path "$bitmaps")"
     local bitmap name
     for bitmap in "$bitmaps"/*.bmp; do
         name=$(basename "$bitmap" .bmp)

@@ -28,7 +28,11 @@ drive_c=$WINEPREFIX/drive_c
 loader=wine
 [ "$arch" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
 w() { env LC_ALL=zh_CN.UTF-8 "$loader" "$@"; }
-windows_path() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+windows_path() {
+    local path
+    path=$(realpath "$1")
+    echo "Z:${path//\//\\}"
+}
 failures=0
 fail() {
     echo "FAIL: $*"

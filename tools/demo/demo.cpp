@@ -21,9 +21,9 @@ using varnick_test::RunningVarnick;
 using varnick_test::WaitFor;
 
 void Print(const std::wstring& text) {
-    std::string bytes(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr,
-                                                                   nullptr)),
-                      '\0');
+    std::string bytes(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)),
+        '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
     std::fputs(bytes.c_str(), stdout);
     std::fflush(stdout);
@@ -143,4 +143,3 @@ int wmain(int argc, wchar_t** argv) {
     RemoveDirectoryW(alone.c_str());
     return ok ? 0 : 1;
 }
-
