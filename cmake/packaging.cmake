@@ -56,3 +56,5 @@ add_test(NAME cmake_package COMMAND ${CMAKE_COMMAND}
     -P ${PROJECT_SOURCE_DIR}/packaging/check_cmake_package.cmake)
 set_tests_properties(cmake_package PROPERTIES
     FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")
+
+include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)

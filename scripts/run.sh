@@ -2,10 +2,24 @@
 # Installs what is missing, builds, and starts Varnick under Wine on your
 # display. Without a usable display it runs a demonstration under a private
 # Xvfb instead: every button pressed, every box printed and dismissed, and
-# pictures of the window and of one box saved in docs/screenshots/.
+# pictures of the window and of each box at 96 and 144 dpi saved in
+# build/win32/screenshots/ (nothing tracked changes).
+#   scripts/run.sh                  the program, or the demonstration
+#   scripts/run.sh --screenshots    the demonstration, whatever the display,
+#                                   and its pictures copied to docs/screenshots/
 # VARNICK_BUILD_DIR picks another build folder (default build/win32).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+refresh_docs=0
+case ${1:-} in
+    --screenshots) refresh_docs=1 ;;
+    "") ;;
+    *)
+        echo "usage: scripts/run.sh [--screenshots]" >&2
+        exit 2
+        ;;
+esac
 
 build=${VARNICK_BUILD_DIR:-build/win32}
 scripts/setup.sh
@@ -19,30 +33,64 @@ display_works() {
     [ -n "${DISPLAY:-}" ] && timeout 10 xwd -root -silent >/dev/null 2>&1
 }
 
-if display_works; then
+if [ "$refresh_docs" = 0 ] && display_works; then
     # A prefix of its own, which Wine makes on first use. Not wine-env.sh's:
     # that one brings its own Xvfb and leaves window frames to Wine.
     mkdir -p "$build/wine-desktop"
-    export QUALDEN_WINEPREFIX= WINEARCH=win32
+    export QUALDEN_WINEPREFIX='' WINEARCH=win32
     QUALDEN_LOCALE=$locale exec cmake/wine-run.sh "$build/wine-desktop" "$build/bin/Varnick.exe"
 fi
 
-echo "No usable display: running the demonstration under Xvfb."
-state=$build/wine-demo
-export QUALDEN_WINEPREFIX=  # always the demonstration's own prefix
-cmake/wine-env.sh setup "$state"
-trap 'cmake/wine-env.sh teardown "$state"' EXIT
-# For the pictures only: the dialog font, SimSun in code page 936, is one
-# with Chinese glyphs.
-export WINEPREFIX=$PWD/$state/prefix WINEDEBUG=-all DISPLAY
-DISPLAY=$(cat "$state/display")
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun /t REG_SZ /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1
-shots=docs/screenshots
-mkdir -p "$shots"
-pictures=$(mktemp -d)
-QUALDEN_LOCALE=$locale cmake/wine-run.sh "$state" "$build/bin/varnick_demo.exe" "Z:$(cd "$pictures" && pwd | tr / '\\')"
-for picture in form1 box; do
-    convert "$pictures/$picture.bmp" "$shots/$picture.png"
-done
+[ "$refresh_docs" = 1 ] || echo "No usable display: running the demonstration under Xvfb."
+pictures=$build/screenshots
 rm -rf "$pictures"
-echo "Screenshots: $shots/form1.png, $shots/box.png"
+mkdir -p "$pictures"
+export QUALDEN_WINEPREFIX=  # always the demonstration's own prefixes
+
+# regedit reads a UTF-16 file with any name in it; `reg add` would need a
+# glibc locale for the Chinese value name.
+settings=$build/demo-prefix.reg
+{ printf '\xff\xfe'; sed 's/$/\r/' tools/demo/demo-prefix.reg | iconv -f UTF-8 -t UTF-16LE; } >"$settings"
+
+# A file's name as Wine's Z: drive shows it.
+windows_path() {
+    local path
+    path=$(realpath "$1")
+    echo "Z:${path//\//\\}"
+}
+
+# One run of the demonstration in a fresh prefix at `dpi`.
+demonstrate() {
+    local dpi=$1 state=$build/wine-demo-${1}dpi
+    rm -rf "$state"
+    tests/program/dpi-prefix.sh setup "$state" "$dpi" >/dev/null
+    trap 'tests/program/dpi-prefix.sh teardown "$state"' RETURN
+    # Wine's own faces (Marlett draws the title bar's buttons, Tahoma its
+    # caption) count only from the prefix's Fonts folder: this Wine does not
+    # look in the folder fonts-wine fills, and fontconfig does not list it.
+    cp /usr/share/wine/fonts/*.ttf "$state/prefix/drive_c/windows/Fonts/"
+    WINEPREFIX=$PWD/$state/prefix WINEDEBUG=-all DISPLAY=$(cat "$state/display") \
+        wine regedit /S "$(windows_path "$settings")"
+    local bitmaps=$state/pictures
+    mkdir -p "$bitmaps"
+    echo "At $dpi dpi:"
+    QUALDEN_LOCALE=$locale cmake/wine-run.sh "$state" "$build/bin/varnick_demo.exe" \
+        "$(windows_path "$bitmaps")"
+    local bitmap name
+    for bitmap in "$bitmaps"/*.bmp; do
+        name=$(basename "$bitmap" .bmp)
+        # No time stamps inside: a refresh with nothing new changes no file.
+        convert "$bitmap" -strip -define png:exclude-chunks=date,time "$pictures/${name//_/-}-${dpi}dpi.png"
+    done
+}
+demonstrate 96
+demonstrate 144
+
+if [ "$refresh_docs" = 1 ]; then
+    rm -rf docs/screenshots
+    mkdir -p docs/screenshots
+    cp "$pictures"/*.png docs/screenshots/
+    echo "Screenshots refreshed in docs/screenshots/"
+else
+    echo "Screenshots: $pictures/"
+fi

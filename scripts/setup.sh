@@ -7,6 +7,7 @@ packages=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libwine-dev
     wine wine32:i386 wine64 xvfb xauth fonts-wqy-zenhei x11-apps imagemagick
     rustc libstd-rust-dev-windows
+    wixl msitools fonts-wine fonts-arphic-uming
 )
 # npm fetches Node for Windows and koffi for the JavaScript caller; a Node.js
 # installed otherwise may bring its own npm.
