@@ -18,7 +18,7 @@ endif()
 # A Windows text file: CRLF line ends, so that Notepad shows its lines.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt
     @ONLY NEWLINE_STYLE WIN32)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 
 # The CMake package: find_package(Qualden 1.0 CONFIG) gives Qualden::Qualden.
 include(CMakePackageConfigHelpers)

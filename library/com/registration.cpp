@@ -104,7 +104,18 @@ KeyText PlatformKey(const ServerDescription& server) noexcept {
     return key;
 }
 
+// The entry of the other build, which shares the type library's key.
+KeyText OtherPlatformKey(const ServerDescription& server) noexcept {
+    KeyText key = TypeLibraryKey(server);
+    key.Add(L"\\").Hex(server.lcid).Add(sizeof(void*) == 8 ? L"\\win32" : L"\\win64");
+    return key;
+}
+
 KeyText InterfaceKey(const IID& iid) noexcept { return KeyText(L"Interface\\").Add(iid); }
+
+// 64-bit Windows keeps interface keys in a view per bitness, and
+// RegisterTypeLib describes the interfaces in both; 32-bit Windows ignores this.
+constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
 
 // --- registry access, through the bound functions ---------------------------
 
@@ -118,9 +129,9 @@ bool KeyExists(const KeyText& path) noexcept {
 }
 
 // Reads a string value into `text` (`chars` long); false if there is none.
-bool ReadString(const wchar_t* path, const wchar_t* name, wchar_t* text, DWORD chars) noexcept {
+bool ReadString(const wchar_t* path, const wchar_t* name, wchar_t* text, DWORD chars, REGSAM view = 0) noexcept {
     unique_key key;
-    if (OpenKey(path, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return false;
+    if (OpenKey(path, KEY_QUERY_VALUE | view, key) != ERROR_SUCCESS) return false;
     DWORD type = REG_NONE;
     DWORD bytes = (chars - 1) * sizeof(wchar_t);
     if (sys::regQueryValueEx.Get()(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes) !=
@@ -373,17 +384,20 @@ LSTATUS DeleteVersionKeyIfUnused(const ServerDescription& server) noexcept {
     return Quietly(sys::regDeleteTree.Get()(HKEY_CLASSES_ROOT, version.Get()));
 }
 
-// The interface key of `iid` if the type library entry in it is this library's.
-LSTATUS DeleteInterfaceIfOurs(const ServerDescription& server, const IID& iid) noexcept {
-    KeyText key = InterfaceKey(iid);
-    KeyText typeLib = key;
+// The interface key of `iid` in `view` if the type library entry in it is this library's.
+LSTATUS DeleteInterfaceIfOurs(const ServerDescription& server, const IID& iid, REGSAM view) noexcept {
+    KeyText typeLib = InterfaceKey(iid);
     typeLib.Add(L"\\TypeLib");
     const KeyText libid = KeyText().Add(*server.libid);
     wchar_t found[64];
-    if (!typeLib.Ok() || !ReadString(typeLib.Get(), nullptr, found, static_cast<DWORD>(std::size(found))) ||
+    if (!typeLib.Ok() || !ReadString(typeLib.Get(), nullptr, found, static_cast<DWORD>(std::size(found)), view) ||
         CompareStringOrdinal(found, -1, libid.Get(), -1, TRUE) != CSTR_EQUAL)
         return ERROR_SUCCESS;
-    return Quietly(sys::regDeleteTree.Get()(HKEY_CLASSES_ROOT, key.Get()));
+    unique_key interfaces;
+    const LSTATUS status = OpenKey(L"Interface", KEY_ALL_ACCESS | view, interfaces);
+    if (status != ERROR_SUCCESS) return Quietly(status);
+    const KeyText name = KeyText().Add(iid);
+    return Quietly(sys::regDeleteTree.Get()(interfaces.get(), name.Get()));
 }
 
 }  // namespace
@@ -455,11 +469,15 @@ HRESULT UnregisterServer(const ServerDescription& server, ServerState& state) no
     auto note = [&](LSTATUS status) {
         if (failure == ERROR_SUCCESS) failure = status;
     };
+    // The other bitness's callers keep their description of the interfaces
+    // while the other build stays registered.
+    const bool otherBuildRegistered = KeyExists(OtherPlatformKey(server));
     for (const auto& entry : server.classes) {
         for (const auto& row : kClassValues) note(DeleteValue(KeyOf(row, entry).Get(), row.name));
         // Children before parents: the reverse of the order they were written in.
         for (std::size_t i = std::size(kClassValues); i-- > 0;) note(DeleteKeyIfEmpty(KeyOf(kClassValues[i], entry).Get()));
-        note(DeleteInterfaceIfOurs(server, *entry.defaultInterface));
+        note(DeleteInterfaceIfOurs(server, *entry.defaultInterface, 0));
+        if (!otherBuildRegistered) note(DeleteInterfaceIfOurs(server, *entry.defaultInterface, kOtherView));
     }
     // Only this build's platform entry: the other build's stays registered.
     KeyText locale = TypeLibraryKey(server);

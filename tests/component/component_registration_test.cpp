@@ -62,10 +62,14 @@ void CheckPublished() {
     }
 }
 
+// In both views of 64-bit Windows: registration describes the interface to
+// callers of either bitness.
 void CheckNothingPublished() {
-    for (const auto& key : kTopKeys) {
-        wine_test::Context context(Narrow(key));
-        CHECK(!KeyExists(key));
+    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        for (const auto& key : kTopKeys) {
+            wine_test::Context context(Narrow(key), view == KEY_WOW64_32KEY ? " (32-bit view)" : " (64-bit view)");
+            CHECK(!KeyExists(key, view));
+        }
     }
 }
 

@@ -37,7 +37,8 @@ inline DWORD Run(const std::wstring& commandLine) { return wine_test::RunAndWait
 DWORD Regsvr32(bool unregister, const std::wstring& path);
 inline DWORD Regsvr32(bool unregister) { return Regsvr32(unregister, LibraryPath()); }
 
-bool KeyExists(const std::wstring& key);  // below HKEY_CLASSES_ROOT
+// Below HKEY_CLASSES_ROOT, in this process's view or the one `view` names.
+bool KeyExists(const std::wstring& key, REGSAM view = 0);
 std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* name);
 
 bool SameText(const std::wstring& a, const std::wstring& b);  // case-insensitive
