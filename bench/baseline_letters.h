@@ -35,22 +35,28 @@ private:
     std::uint32_t s_[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x6A09E667u};
 };
 
+// Both loops keep the generator in a local, so that the stores through a char
+// pointer, which may alias anything, do not force its state through memory.
 inline void CarefulLetters(std::int32_t count, char* out, Xoshiro128& engine) noexcept {
+    Xoshiro128 local = engine;
     std::int32_t filled = 0;
     while (filled < count) {
-        const std::uint32_t x = ((engine.Next() >> 8) * 125u) >> 24;
+        const std::uint32_t x = ((local.Next() >> 8) * 125u) >> 24;
         out[filled] = static_cast<char>(x);
         filled += (x | 0x20u) - 97u < 26u;
     }
+    engine = local;
 }
 
 inline void SixBitLetters(std::int32_t count, char* out, Xoshiro128& engine) noexcept {
+    Xoshiro128 local = engine;
     std::int32_t filled = 0;
     while (filled < count) {
-        const std::uint32_t v = engine.Next() >> 26;
+        const std::uint32_t v = local.Next() >> 26;
         out[filled] = kAlphabet[v < 52 ? v : 0];
         filled += v < 52;
     }
+    engine = local;
 }
 
 inline void Mt19937Letters(std::int32_t count, char* out, std::mt19937& engine) {

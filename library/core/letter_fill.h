@@ -9,12 +9,6 @@
 
 namespace qualden {
 
-// Up to this many letters a call first fills from the position as it finds it
-// and then moves the position past exactly the draws it used, in one atomic
-// step; larger calls, and small ones that lose that step twice to other
-// threads, claim positions ahead and give back the unused rest.
-inline constexpr std::size_t kExactFillLimit = 4096;
-
 // Positions to claim for `letters` more letters: the expected 125/52 draws
 // per letter and a margin, so that most claims are enough.
 constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
@@ -26,20 +20,17 @@ constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
 // overlap continue one unbroken sequence. Writes only into `out` and takes no
 // memory of its own. `Source` is RandomSource, or in tests a wrapper that
 // watches its steps.
+//
+// The claim comes before the letters are made and the give-back after, so
+// that the shared position is held for no longer than each atomic step: a
+// call that filled from the position as it found it and then tried to move it
+// past exactly the draws it used would lose that step to other threads most
+// of the time once several call at once, and their total would collapse.
 template <typename Source>
 void FillLetters(std::span<std::uint8_t> out, Source& source, FillKernel fill = ChosenKernel()) noexcept {
     std::uint8_t* const letters = out.data();
     const std::size_t count = out.size();
     if (count == 0) return;
-    if (count <= kExactFillLimit) {
-        std::uint64_t at = source.Position();
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const FillResult result = fill(at, UINT64_MAX, letters, count);
-            if (source.TryAdvance(at, at + result.draws)) return;
-            // Another call took these positions first: what was written is
-            // overwritten from the position it left.
-        }
-    }
     std::size_t filled = 0;
     while (filled < count) {
         const std::uint64_t block = DrawsToClaim(count - filled);

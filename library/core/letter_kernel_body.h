@@ -80,14 +80,23 @@ qualden::FillResult FillWith(std::uint64_t position, std::uint64_t limit, std::u
         std::uint64_t room = limit - used < toWrap ? limit - used : toWrap;
         std::uint32_t counter = low + qualden::RandomSource::HighWordOffset(at);
 
-        // Whole blocks while their stores stay inside out[0, count).
-        while (room >= kWidth && count - filled >= kWidth) {
-            const auto drawn = Block::Draw(counter);
-            filled += Block::Store(drawn, drawn.mask, out + filled);
-            counter += kWidth;
-            room -= kWidth;
-            used += kWidth;
+        // Whole blocks while their stores stay inside out[0, count), counted
+        // in 32 bits so that the 32-bit build keeps its registers for the draws.
+        const auto blocks = static_cast<std::uint32_t>((room < UINT32_MAX ? room : UINT32_MAX) / kWidth);
+        std::uint32_t done = 0;
+        std::uint8_t* next = out + filled;
+        if (count - filled >= kWidth) {
+            std::uint8_t* const lastWhole = out + (count - kWidth);
+            while (done < blocks && next <= lastWhole) {
+                const auto drawn = Block::Draw(counter);
+                next += Block::Store(drawn, drawn.mask, next);
+                counter += kWidth;
+                ++done;
+            }
         }
+        filled = static_cast<std::size_t>(next - out);
+        room -= std::uint64_t{done} * kWidth;
+        used += std::uint64_t{done} * kWidth;
         if (filled == count || room == 0) continue;
 
         // The last block before the end, the limit or the wrap: staged on the

@@ -45,12 +45,6 @@ public:
 
     std::uint64_t Position() const noexcept { return next_->load(std::memory_order_relaxed); }
 
-    // Moves the position from `expected` to `desired` if no one moved it
-    // since; otherwise loads the position it holds now into `expected`.
-    bool TryAdvance(std::uint64_t& expected, std::uint64_t desired) noexcept {
-        return next_->compare_exchange_strong(expected, desired, std::memory_order_relaxed);
-    }
-
     // Reserves `count` consecutive positions for the caller alone.
     std::uint64_t Claim(std::uint64_t count) noexcept {
         return next_->fetch_add(count, std::memory_order_relaxed);

@@ -115,8 +115,8 @@ TEST(RandomLetters, EveryLetterOccursAndTheSpreadIsUniform) {
     EXPECT_LT(chiSquare, 90.0);
 }
 
-// One unbroken sequence across calls, small ones that move the position by
-// exactly what they used and large ones that claim ahead and give back.
+// One unbroken sequence across calls, although each call claims more draws
+// than it uses.
 TEST_P(EveryLevel, ContinuesOneSequenceAcrossCalls) {
     std::vector<std::int32_t> growing;
     for (int call = 0; call < 50; ++call) growing.push_back(1 + call * 7);

@@ -26,13 +26,6 @@ class WatchedSource {
 public:
     explicit WatchedSource(RandomSource& source) : source_(source) {}
 
-    std::uint64_t Position() const { return source_.Position(); }
-    bool TryAdvance(std::uint64_t& expected, std::uint64_t desired) {
-        const std::uint64_t first = expected;
-        if (!source_.TryAdvance(expected, desired)) return false;
-        log_->push_back({first, desired});
-        return true;
-    }
     std::uint64_t Claim(std::uint64_t count) {
         const auto first = source_.Claim(count);
         log_->push_back({first, first});
@@ -80,8 +73,8 @@ TEST(RandomLettersThreads, FillsUseDisjointDrawsOfTheOneSequence) {
             WatchedSource watched(shared);
             for (int call = 0; call < 400; ++call) {
                 Fill fill;
-                // Mostly small fills, which move the position in one step, and
-                // now and then one large enough to claim ahead.
+                // Mostly small fills, and now and then one large enough to
+                // need more than one claim when its first falls short.
                 fill.letters.resize(call % 50 == 0 ? 5000 + t : 1 + (call * 37 + t * 11) % 300);
                 watched.WriteTo(fill.stretches);
                 qualden::FillLetters(

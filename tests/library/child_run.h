@@ -15,7 +15,7 @@ struct ChildResult {
     std::string output;  // what it wrote to its standard output
 };
 
-inline ChildResult RunSelf(const std::wstring& arguments, DWORD timeoutMs = 60'000) {
+inline ChildResult RunSelf(const std::wstring& arguments, DWORD timeoutMs = 20'000) {
     ChildResult result;
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -24,7 +24,8 @@ inline ChildResult RunSelf(const std::wstring& arguments, DWORD timeoutMs = 60'0
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return result;
+    // Room for all the output, so that the child can end before it is read.
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 1 << 16)) return result;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW startup{};
@@ -43,12 +44,16 @@ inline ChildResult RunSelf(const std::wstring& arguments, DWORD timeoutMs = 60'0
         return result;
     }
     result.started = true;
+    // A child that hangs is ended, with an exit code no row expects.
+    if (WaitForSingleObject(started.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(started.hProcess, 0xDEAD);
+        WaitForSingleObject(started.hProcess, INFINITE);
+    }
+    GetExitCodeProcess(started.hProcess, &result.exitCode);
     char chunk[256];
     DWORD got = 0;
     while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) result.output.append(chunk, got);
     CloseHandle(readEnd);
-    if (WaitForSingleObject(started.hProcess, timeoutMs) != WAIT_OBJECT_0) TerminateProcess(started.hProcess, 1);
-    GetExitCodeProcess(started.hProcess, &result.exitCode);
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
     return result;
