@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::int32_t kLongest = 1 << 13;
+constexpr std::int32_t kLongest = 1 << 11;
 constexpr std::uint8_t kGuard = 0xA5;
 
 }  // namespace
