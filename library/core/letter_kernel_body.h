@@ -8,9 +8,9 @@
 //                                  number; may store up to kWidth bytes.
 // Included only by the kernel files, each of which compiles it for its own
 // instruction set inside an unnamed namespace, so that no inline function
-// built for a wider level can stand in for another level's.
+// built for a wider level can stand in for another level's (what they use of
+// RandomSource is always inlined for the same reason).
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -33,26 +33,31 @@ constexpr bool IsLetterValue(std::uint32_t value) noexcept {
 }
 
 // Byte shuffle indices that gather the set bits of an 8-bit mask to the front,
-// for the levels with byte shuffles.
-constexpr auto kGather = [] {
-    std::array<std::uint64_t, 256> table{};
+// for the levels with byte shuffles, and the number of set bits. Plain arrays
+// rather than std::array, whose members would be functions shared with files
+// built for other levels.
+struct GatherTables {
+    std::uint64_t indices[256];
+    std::uint8_t setBits[256];
+};
+
+constexpr GatherTables MakeGatherTables() noexcept {
+    GatherTables tables{};
     for (unsigned mask = 0; mask < 256; ++mask) {
         std::uint64_t indices = 0;
         unsigned taken = 0;
         for (unsigned bit = 0; bit < 8; ++bit) {
             if (mask & (1u << bit)) indices |= std::uint64_t{bit} << (8 * taken++);
         }
-        table[mask] = indices;
+        tables.indices[mask] = indices;
+        tables.setBits[mask] = static_cast<std::uint8_t>(taken);
     }
-    return table;
-}();
+    return tables;
+}
 
-constexpr auto kSetBits = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (unsigned mask = 0; mask < 256; ++mask) table[mask] = static_cast<std::uint8_t>(__builtin_popcount(mask));
-    return table;
-}();
-
+constexpr GatherTables kTables = MakeGatherTables();
+constexpr const std::uint64_t (&kGather)[256] = kTables.indices;
+constexpr const std::uint8_t (&kSetBits)[256] = kTables.setBits;
 
 // Branch-free store-and-advance of the bytes whose mask bit is set.
 template <std::size_t Width>

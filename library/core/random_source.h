@@ -29,7 +29,7 @@ public:
 
     // What the high word of a position adds to its low word before the hash:
     // positions that share a high word hash consecutive 32-bit counters.
-    static std::uint32_t HighWordOffset(std::uint64_t index) noexcept {
+    [[gnu::always_inline]] static std::uint32_t HighWordOffset(std::uint64_t index) noexcept {
         return Mix(static_cast<std::uint32_t>(index >> 32) ^ kStream);
     }
 
@@ -59,7 +59,7 @@ public:
     // A bijective 32-bit hash with low bias (two multiply-xorshift rounds),
     // written once for a single word and for a group of vector lanes.
     template <typename Word>
-    static constexpr Word Mix(Word x) noexcept {
+    [[gnu::always_inline]] static constexpr Word Mix(Word x) noexcept {
         x ^= x >> 16;
         x *= 0x7FEB352Du;
         x ^= x >> 15;
