@@ -1,12 +1,11 @@
 #pragma once
 
-#include <new>
 #include <type_traits>
 
 #include <windows.h>
 
 #include "core/run_time_error.h"
-#include "qualden.h"
+#include "qualden_codes.h"
 
 namespace qualden {
 
@@ -18,30 +17,27 @@ static_assert(ExceptionCodeFor(ErrorKind::IndexOutOfRange) == QUALDEN_E_INDEX);
 static_assert(ExceptionCodeFor(ErrorKind::FloatingPoint) == QUALDEN_E_FLOATING_POINT);
 static_assert(ExceptionCodeFor(ErrorKind::OutOfMemory) == QUALDEN_E_OUT_OF_MEMORY);
 static_assert(ExceptionCodeFor(ErrorKind::InvalidPointer) == QUALDEN_E_INVALID_POINTER);
+static_assert(ExceptionCodeFor(ErrorKind::SystemFunction) == QUALDEN_E_SYSTEM_FUNCTION);
 
-// Runs an export's body and turns a C++ error into the library's Win32
-// exception. The raise comes last, once the body's locals and the C++
-// exception object are gone: an SEH unwind through these frames runs no
-// destructors, and a GCC exception must not reach a caller built otherwise.
-template <class Body>
-auto AtBoundary(Body&& body) noexcept -> std::invoke_result_t<Body&> {
-    DWORD code;
-    try {
-        return body();
-    } catch (const RunTimeError& error) {
-        code = ExceptionCodeFor(error.kind());
-    } catch (const std::bad_alloc&) {
-        // Impossible lengths arrive here too: the runtime hooks throw them as bad_alloc.
-        code = QUALDEN_E_OUT_OF_MEMORY;
-    }
+// Raises the library's noncontinuable exception for `kind`. Control comes
+// back only if a vectored handler of the caller continues it anyway; the
+// export then has no result to give, so the process ends with the same code
+// rather than run on into code that does not expect it.
+[[noreturn, gnu::noinline, gnu::cold]] inline void RaiseLibraryError(ErrorKind kind) noexcept {
+    const DWORD code = ExceptionCodeFor(kind);
     RaiseException(code, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    TerminateProcess(GetCurrentProcess(), code);
     __builtin_unreachable();
 }
 
-template <class T>
-T* Required(T* pointer) {
-    if (pointer == nullptr) throw RunTimeError(ErrorKind::InvalidPointer);
-    return pointer;
+// Runs an export's body, which reports failure as a value, and returns its
+// value or raises its failure. The raise comes last, once the body's locals
+// are gone: an SEH unwind through these frames runs no destructors.
+template <class Body>
+auto AtBoundary(Body&& body) noexcept {
+    const auto outcome = body();
+    if (!outcome) [[unlikely]] RaiseLibraryError(outcome.error());
+    return *outcome;
 }
 
 }  // namespace qualden

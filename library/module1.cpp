@@ -1,7 +1,8 @@
-// The five plain exports. Each body runs inside AtBoundary, so a failure
-// leaves as the library's Win32 exception and never as a C++ one.
+// The five plain exports. Each body reports failure as a value and runs
+// inside AtBoundary, which turns it into the library's one Win32 exception:
+// nothing else is raised or thrown on the way out.
+#include <cstdint>
 #include <cstring>
-#include <string>
 
 #include <windows.h>
 
@@ -13,6 +14,8 @@
 #include "core/checked_math.h"
 #include "core/prefixed_payload.h"
 #include "core/random_letters.h"
+#include "shared_sequence.h"
+#include "system_function.h"
 
 using namespace qualden;
 
@@ -22,15 +25,112 @@ constexpr wchar_t kCaption[] = L"呃............";
 // "?\?" keeps "??-" from reading as a trigraph.
 constexpr wchar_t kApiText[] = L"貌似弹出来鸟...??\?------ API";
 
+SystemFunction<decltype(MessageBoxA)> messageBoxA{user32, "MessageBoxA"};
+SystemFunction<decltype(MessageBoxW)> messageBoxW{user32, "MessageBoxW"};
+SystemFunction<decltype(GetActiveWindow)> getActiveWindow{user32, "GetActiveWindow"};
+SystemFunction<decltype(lstrlenA)> lstrlenAFunction{kernel32, "lstrlenA"};
+
+// Texts up to this many units are converted on the stack; longer ones on the
+// process heap.
+constexpr std::size_t kStackText = 256;
+
 VARIANT* StoreEmpty(VARIANT* result) noexcept {
     std::memset(result, 0, sizeof *result);  // VT_EMPTY is 0
     return result;
 }
 
-// The text of an ANSI BSTR given by its payload pointer; null is empty text.
-std::wstring PrefixedAnsiToString(const char* payload) {
-    const auto bytes = PrefixedPayload(payload);
-    return AnsiToWide({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+// Reads one byte of every page of [bytes, bytes + size), so that a payload
+// the caller cannot back faults here, before the library holds anything.
+void TouchEveryPage(const std::byte* bytes, std::size_t size) noexcept {
+    if (size == 0) return;
+    constexpr std::size_t kPage = 4096;
+    const auto* volatile readable = reinterpret_cast<const volatile unsigned char*>(bytes);
+    for (std::size_t offset = 0; offset < size; offset += kPage) (void)readable[offset];
+    (void)readable[size - 1];
+}
+
+// A UTF-16 buffer on the stack for short texts and on the process heap for
+// longer ones, freed when it goes.
+class TextRoom {
+public:
+    TextRoom() noexcept = default;
+    TextRoom(const TextRoom&) = delete;
+    TextRoom& operator=(const TextRoom&) = delete;
+    ~TextRoom() {
+        if (heap_ != nullptr) HeapFree(GetProcessHeap(), 0, heap_);
+    }
+
+    // Room for `units` characters and a terminator, or null.
+    wchar_t* Reserve(std::size_t units) noexcept {
+        if (units < kStackText) return stack_;
+        heap_ = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, (units + 1) * sizeof(wchar_t)));
+        return heap_;
+    }
+
+private:
+    wchar_t stack_[kStackText];
+    wchar_t* heap_ = nullptr;
+};
+
+Checked<VARIANT*> ShowApiBox(VARIANT* result) noexcept {
+    if (result == nullptr) return Failure{ErrorKind::InvalidPointer};
+    const auto show = messageBoxA.Get();
+    if (show == nullptr) return Failure{ErrorKind::SystemFunction};
+    // Every UTF-16 unit takes at most three bytes in any ANSI code page.
+    char caption[std::size(kCaption) * 3];
+    char text[std::size(kApiText) * 3];
+    const int captionBytes = WideToAnsiInto(kCaption, caption, static_cast<int>(std::size(caption)) - 1);
+    const int textBytes = WideToAnsiInto(kApiText, text, static_cast<int>(std::size(text)) - 1);
+    caption[captionBytes > 0 ? captionBytes : 0] = '\0';
+    text[textBytes > 0 ? textBytes : 0] = '\0';
+    show(nullptr, text, caption, MB_OK);
+    return StoreEmpty(result);
+}
+
+Checked<VARIANT*> ShowTextBox(VARIANT* result, const char* payload) noexcept {
+    if (result == nullptr) return Failure{ErrorKind::InvalidPointer};
+    const auto checked = PrefixedPayload(payload);
+    if (!checked) return checked.failure();
+    const auto bytes = *checked;
+    // Text no address space could hold is out of memory before anything is
+    // read; anything else is read once before any room is taken, so that a
+    // caller who catches a fault on its payload loses nothing.
+    if (bytes.size() >= PTRDIFF_MAX / sizeof(wchar_t)) return Failure{ErrorKind::OutOfMemory};
+    TouchEveryPage(bytes.data(), bytes.size());
+    const auto show = messageBoxW.Get();
+    const auto activeWindow = getActiveWindow.Get();
+    if (show == nullptr || activeWindow == nullptr) return Failure{ErrorKind::SystemFunction};
+
+    TextRoom room;
+    wchar_t* const prompt = room.Reserve(bytes.size());
+    if (prompt == nullptr) return Failure{ErrorKind::OutOfMemory};
+    const int units = AnsiToWideInto({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, prompt,
+                                     static_cast<int>(bytes.size()));
+    prompt[units > 0 ? units : 0] = L'\0';
+    // Owned by the caller's active window so that the box is modal to it.
+    show(activeWindow(), prompt, kCaption, MB_OK | MB_ICONINFORMATION);
+    return StoreEmpty(result);
+}
+
+Checked<std::int32_t> FillBuffer(std::int32_t count, char* buffer) noexcept {
+    if (buffer == nullptr) return Failure{ErrorKind::InvalidPointer};
+    const auto length = lstrlenAFunction.Get();
+    if (length == nullptr) return Failure{ErrorKind::SystemFunction};
+    RandomSource source(SequencePosition());
+    const auto written = RandomLetters(count, reinterpret_cast<std::uint8_t*>(buffer), source);
+    if (!written) return written.failure();
+    // The letters hold no zero byte, so the string's length is the count and
+    // whatever the caller left after them.
+    return CheckedAdd(count, length(buffer + *written));
+}
+
+Checked<std::int32_t> FillPayload(std::int32_t count, char** textRef) noexcept {
+    if (textRef == nullptr || *textRef == nullptr) return Failure{ErrorKind::InvalidPointer};
+    RandomSource source(SequencePosition());
+    // Letters only: the caller's prefix and terminator stay as they are.
+    const auto written = RandomLetters(count, reinterpret_cast<std::uint8_t*>(*textRef), source);
+    if (!written) return written.failure();
+    return count;
 }
 
 }  // namespace
@@ -38,46 +138,23 @@ std::wstring PrefixedAnsiToString(const char* payload) {
 extern "C" {
 
 int32_t WINAPI TestAddNum(int32_t a, int32_t b) {
-    return AtBoundary([&] { return CheckedAdd(a, b); });
+    return AtBoundary([&]() noexcept { return CheckedAdd(a, b); });
 }
 
 VARIANT* WINAPI TestMsgbox(VARIANT* result) {
-    return AtBoundary([&] {
-        Required(result);
-        const std::string caption = WideToAnsi(kCaption);
-        const std::string text = WideToAnsi(kApiText);
-        MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK);
-        return StoreEmpty(result);
-    });
+    return AtBoundary([&]() noexcept { return ShowApiBox(result); });
 }
 
 VARIANT* WINAPI TestMsgboxVB(VARIANT* result, const char* text) {
-    return AtBoundary([&] {
-        Required(result);
-        const std::wstring prompt = PrefixedAnsiToString(text);
-        // Owned by the caller's active window so that the box is modal to it.
-        MessageBoxW(GetActiveWindow(), prompt.c_str(), kCaption, MB_OK | MB_ICONINFORMATION);
-        return StoreEmpty(result);
-    });
+    return AtBoundary([&]() noexcept { return ShowTextBox(result, text); });
 }
 
 int32_t WINAPI TestReturnByte(int32_t count, char* buffer) {
-    return AtBoundary([&] {
-        Required(buffer);
-        const auto letters = RandomLetters(count);
-        std::memcpy(buffer, letters.data(), letters.size());
-        return static_cast<int32_t>(std::strlen(buffer));
-    });
+    return AtBoundary([&]() noexcept { return FillBuffer(count, buffer); });
 }
 
 int32_t WINAPI TestReturnStr(int32_t count, char** textRef) {
-    return AtBoundary([&] {
-        char* const payload = Required(*Required(textRef));
-        const auto letters = RandomLetters(count);
-        // Letters only: the caller's prefix and terminator stay as they are.
-        std::memcpy(payload, letters.data(), letters.size());
-        return static_cast<int32_t>(letters.size());
-    });
+    return AtBoundary([&]() noexcept { return FillPayload(count, textRef); });
 }
 
 }  // extern "C"

@@ -2,7 +2,8 @@
 // System functions bound by library and function name at their first use, so
 // that loading Qualden.dll maps nothing beyond kernel32 and the C runtime:
 // user32 comes in with the first box, ole32, oleaut32 and advapi32 with the
-// first component entry.
+// first component entry. kernel32 is imported, but the few of its functions
+// that the system's own descriptions name as bound at first use are bound so.
 
 #include <atomic>
 
@@ -37,6 +38,7 @@ private:
     std::atomic<HMODULE> module_{nullptr};
 };
 
+inline SystemLibrary kernel32{L"kernel32.dll"};
 inline SystemLibrary user32{L"user32.dll"};
 inline SystemLibrary ole32{L"ole32.dll"};
 inline SystemLibrary oleaut32{L"oleaut32.dll"};

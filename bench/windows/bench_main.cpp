@@ -1,34 +1,52 @@
 // Measures Qualden.dll against baselines taken in the same run and prints
 // the figures as a table: each one a ratio, never a pass or fail.
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <windows.h>
-#include <oleauto.h>
+#include <ntsecapi.h>
 
+#include "baseline_letters.h"
 #include "child_process.h"
+#include "letter_kernels.h"
 #include "local_call.h"
-#include "pe_image.h"
-#include "plain_letters.h"
-#include "stopwatch.h"
 #include "owners.h"
+#include "pe_image.h"
+#include "qualden_codes.h"
+#include "seh_call.h"
+#include "stopwatch.h"
 
 namespace {
 
 using ReturnStr = std::int32_t(WINAPI*)(std::int32_t, char**);
+using ReturnByte = std::int32_t(WINAPI*)(std::int32_t, char*);
 using AddNum = std::int32_t(WINAPI*)(std::int32_t, std::int32_t);
+
+struct Exports {
+    ReturnStr returnStr;
+    ReturnByte returnByte;
+    AddNum addNum;
+};
 
 constexpr std::int32_t kLetters = 1'000'000;
 constexpr int kLetterRepeats = 15;
+constexpr int kSmallCalls = 200'000;
+constexpr int kSmallRepeats = 9;
 constexpr int kCalls = 10'000'000;
 constexpr int kCallRepeats = 11;
+constexpr int kFailures = 20'000;
+constexpr int kFailureRepeats = 9;
 constexpr int kStartRepeats = 15;
-constexpr int kLoadRepeats = 9;
+constexpr int kProcessRepeats = 11;
 
 std::wstring BesideMe(const wchar_t* file) {
     wchar_t path[MAX_PATH];
@@ -42,9 +60,9 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-void Row(const char* measure, const std::string& ours, const std::string& baseline, const std::string& ratio,
+void Row(const std::string& measure, const std::string& ours, const std::string& baseline, const std::string& ratio,
          const char* goal) {
-    std::printf("| %s | %s | %s | %s | %s |\n", measure, ours.c_str(), baseline.c_str(), ratio.c_str(), goal);
+    std::printf("| %s | %s | %s | %s | %s |\n", measure.c_str(), ours.c_str(), baseline.c_str(), ratio.c_str(), goal);
     std::fflush(stdout);
 }
 
@@ -62,37 +80,295 @@ bool AllLetters(const char* bytes, std::int32_t count) {
     return true;
 }
 
-void MeasureLetters(ReturnStr library) {
-    const qualden::unique_bstr text(SysAllocStringByteLen(nullptr, kLetters));
-    char* payload = reinterpret_cast<char*>(text.get());
-    ReturnStr volatile plain = bench::PlainReturnStr;
-    plain(kLetters, &payload);  // first touches of the pages and the heap
-    library(kLetters, &payload);
-    const auto [ours, baseline] = bench::MedianPair(
-        kLetterRepeats, [&] { library(kLetters, &payload); }, [&] { plain(kLetters, &payload); });
-    const char* const goal = ">= 4x and >= 100 M/s";
-    if (!AllLetters(payload, kLetters)) {
-        Row("letters per second, TestReturnStr(1,000,000)", "not letters", "", "", goal);
-        return;
+// The letter loops a caller could write, each behind a call that is not
+// inlined, with its state kept across calls as the library's sequence is.
+[[gnu::noinline]] void CarefulCall(std::int32_t count, char* out) {
+    static bench::Xoshiro128 engine;
+    bench::CarefulLetters(count, out, engine);
+}
+[[gnu::noinline]] void SixBitCall(std::int32_t count, char* out) {
+    static bench::Xoshiro128 engine;
+    bench::SixBitLetters(count, out, engine);
+}
+[[gnu::noinline]] void Mt19937Call(std::int32_t count, char* out) {
+    static std::mt19937 engine;
+    bench::Mt19937Letters(count, out, engine);
+}
+[[gnu::noinline]] void RandCall(std::int32_t count, char* out) { bench::RandLetters(count, out); }
+// RtlGenRandom bytes, those below 4 * 52 mapped to a letter, the rest drawn again.
+[[gnu::noinline]] void GenRandomCall(std::int32_t count, char* out) {
+    unsigned char bytes[4096];
+    std::int32_t filled = 0;
+    while (filled < count) {
+        RtlGenRandom(bytes, sizeof bytes);
+        for (const unsigned char b : bytes) {
+            if (filled == count) break;
+            out[filled] = bench::kAlphabet[b % 52];
+            filled += b < 208;
+        }
     }
-    Row("letters per second, TestReturnStr(1,000,000)", Format("%.1f M/s", kLetters / ours / 1e6),
-        Format("%.1f M/s", kLetters / baseline / 1e6), Format("%.2fx", baseline / ours), goal);
+}
+[[gnu::noinline]] void MemsetCall(std::int32_t count, char* out) { std::memset(out, 'a', static_cast<std::size_t>(count)); }
+
+using LetterLoop = void (*)(std::int32_t, char*);
+
+struct Baseline {
+    const char* name;
+    LetterLoop loop;
+    const char* goal;
+};
+
+const Baseline kBaselines[] = {
+    {"the careful loop (xoshiro128++, floor(r*125), rejection, branch-free store)", CarefulCall, ">= 3x"},
+    {"memset of the same buffer", MemsetCall, "(report)"},
+    {"the 6-bit loop (one 6-bit value per word, >= 52 rejected)", SixBitCall, "(report)"},
+    {"std::mt19937 with uniform_int_distribution(0, 51)", Mt19937Call, "(report)"},
+    {"rand() % 52", RandCall, "(report)"},
+    {"RtlGenRandom bytes, < 208 mapped by % 52", GenRandomCall, "(report)"},
+};
+
+void MeasureLetters(const Exports& library) {
+    std::vector<char> buffer(kLetters + 1, '\0');
+    char* payload = buffer.data();
+    struct Export {
+        const char* name;
+        LetterLoop call;
+    };
+    static Exports bound;
+    bound = library;
+    const Export exports[] = {
+        {"TestReturnStr", [](std::int32_t n, char* out) { bound.returnStr(n, &out); }},
+        {"TestReturnByte", [](std::int32_t n, char* out) { bound.returnByte(n, out); }},
+    };
+    for (const auto& ours : exports) {
+        for (const auto& baseline : kBaselines) {
+            baseline.loop(kLetters, payload);  // first touches of the pages
+            ours.call(kLetters, payload);
+            const auto [a, b] = bench::MedianPair(
+                kLetterRepeats, [&] { ours.call(kLetters, payload); }, [&] { baseline.loop(kLetters, payload); });
+            ours.call(kLetters, payload);
+            const std::string measure = std::string(ours.name) + "(1,000,000) vs " + baseline.name;
+            if (!AllLetters(payload, kLetters)) {
+                Row(measure, "not letters", "", "", baseline.goal);
+                continue;
+            }
+            Row(measure, Format("%.0f M/s", kLetters / a / 1e6), Format("%.0f M/s", kLetters / b / 1e6),
+                Format("%.2fx", b / a), baseline.goal);
+        }
+    }
 }
 
-std::int32_t CallMany(AddNum volatile& target) {
-    std::int32_t mix = 0;
-    for (int i = 0; i < kCalls; ++i) mix ^= target(i & 0xFFFF, 1);
-    return mix;
+void MeasureSmallCalls(const Exports& library) {
+    char buffer[80] = {};
+    static Exports bound;
+    bound = library;
+    struct Export {
+        const char* name;
+        LetterLoop call;
+    };
+    const Export exports[] = {
+        {"TestReturnStr", [](std::int32_t n, char* out) { bound.returnStr(n, &out); }},
+        {"TestReturnByte", [](std::int32_t n, char* out) { bound.returnByte(n, out); }},
+    };
+    for (const auto& ours : exports) {
+        for (const std::int32_t count : {16, 64}) {
+            LetterLoop volatile careful = CarefulCall;
+            LetterLoop volatile call = ours.call;
+            const auto many = [&](LetterLoop volatile& loop) {
+                for (int i = 0; i < kSmallCalls; ++i) {
+                    buffer[count] = '\0';
+                    loop(count, buffer);
+                }
+            };
+            many(call);
+            many(careful);
+            const auto [a, b] = bench::MedianPair(kSmallRepeats, [&] { many(call); }, [&] { many(careful); });
+            Row(std::string("one call of ") + ours.name + "(" + std::to_string(count) +
+                    ") vs the careful loop behind a call",
+                Format("%.1f ns", a / kSmallCalls * 1e9), Format("%.1f ns", b / kSmallCalls * 1e9),
+                Format("%.2fx the time", a / b), "<= 2x the time");
+        }
+    }
 }
 
-void MeasureCall(AddNum library) {
-    AddNum volatile bound = library;
+struct ThreadWork {
+    ReturnByte returnByte;
+    std::int32_t count;
+    int calls;
+    HANDLE start;
+    char* buffer;
+};
+
+DWORD WINAPI CallMany(void* context) {
+    auto& work = *static_cast<ThreadWork*>(context);
+    WaitForSingleObject(work.start, INFINITE);
+    for (int i = 0; i < work.calls; ++i) work.returnByte(work.count, work.buffer);
+    return 0;
+}
+
+// Seconds for `threads` threads each making `calls` calls at once.
+double TimeThreads(ReturnByte returnByte, int threads, std::int32_t count, int calls) {
+    const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    // Each thread's buffer apart from the others', so that no two share a cache line.
+    std::vector<std::vector<char>> buffers(static_cast<std::size_t>(threads),
+                                           std::vector<char>(static_cast<std::size_t>(count) + 8192, '\0'));
+    std::vector<ThreadWork> work(static_cast<std::size_t>(threads));
+    std::vector<HANDLE> handles;
+    for (int t = 0; t < threads; ++t) {
+        work[t] = {returnByte, count, calls, start.get(), buffers[t].data() + 4096};
+        handles.push_back(CreateThread(nullptr, 0, CallMany, &work[t], 0, nullptr));
+    }
+    Sleep(20);  // all waiting at the start
+    const long long begun = bench::CounterNow();
+    SetEvent(start.get());
+    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+    const double seconds = bench::SecondsSince(begun);
+    for (const HANDLE handle : handles) CloseHandle(handle);
+    return seconds;
+}
+
+void MeasureThreads(const Exports& library) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const int threads = std::min<int>(8, static_cast<int>(system.dwNumberOfProcessors));
+    struct Case {
+        std::int32_t count;
+        int calls;
+        const char* goal;
+        bool linear;  // compared with threads times one thread's rate
+    };
+    const Case cases[] = {
+        {16, 300'000, ">= 1x", false},
+        {65536, 400, ">= 0.5 of linear", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> one;
+        std::vector<double> many;
+        TimeThreads(library.returnByte, 1, c.count, c.calls / 10);
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            one.push_back(TimeThreads(library.returnByte, 1, c.count, c.calls));
+            many.push_back(TimeThreads(library.returnByte, threads, c.count, c.calls));
+        }
+        const double singleRate = c.calls / bench::Median(one);
+        const double totalRate = threads * static_cast<double>(c.calls) / bench::Median(many);
+        const double ratio = c.linear ? totalRate / (threads * singleRate) : totalRate / singleRate;
+        char measure[160];
+        std::snprintf(measure, sizeof measure, "%d threads calling %s, total vs one thread%s", threads,
+                      c.count == 16 ? "TestReturnByte(16)" : "TestReturnByte(65536)", c.linear ? ", of linear" : "");
+        Row(measure, Format("%.2f M calls/s", totalRate / 1e6), Format("%.2f M calls/s", singleRate / 1e6),
+            Format("%.2fx", ratio), c.goal);
+    }
+}
+
+// Counts every exception the process raises while it is installed.
+volatile LONG g_exceptions = 0;
+LONG CALLBACK CountException(EXCEPTION_POINTERS*) {
+    InterlockedIncrement(&g_exceptions);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+bool IsOverflow(DWORD code) noexcept { return code == QUALDEN_E_OVERFLOW; }
+
+void MeasureFailure(const Exports& library) {
+    static AddNum add;
+    add = library.addNum;
+    auto failing = [] { add(INT_MAX, 1); };
+    auto bare = [] { RaiseException(QUALDEN_E_OVERFLOW, EXCEPTION_NONCONTINUABLE, 0, nullptr); };
+    const auto many = [](auto& body) {
+        for (int i = 0; i < kFailures; ++i) qualden::CallCatching(IsOverflow, body);
+    };
+    many(failing);
+    many(bare);
+    const auto [a, b] = bench::MedianPair(kFailureRepeats, [&] { many(failing); }, [&] { many(bare); });
+
+    const PVOID counter = AddVectoredExceptionHandler(1, CountException);
+    g_exceptions = 0;
+    qualden::CallCatching(IsOverflow, failing);
+    const LONG seen = g_exceptions;
+    RemoveVectoredExceptionHandler(counter);
+
+    char ours[64];
+    std::snprintf(ours, sizeof ours, "%.2f us, %ld exception%s seen", a / kFailures * 1e6, seen, seen == 1 ? "" : "s");
+    Row("a failing TestAddNum vs a bare RaiseException, both caught the same way", ours,
+        Format("%.2f us", b / kFailures * 1e6), Format("%.2fx", a / b), "<= 2x, one exception");
+}
+
+void MeasureCall(const Exports& library) {
+    AddNum volatile bound = library.addNum;
     AddNum volatile local = bench::LocalAddNum;
-    volatile std::int32_t sink = CallMany(bound) ^ CallMany(local);
+    const auto callMany = [](AddNum volatile& target) {
+        std::int32_t mix = 0;
+        for (int i = 0; i < kCalls; ++i) mix ^= target(i & 0xFFFF, 1);
+        return mix;
+    };
+    volatile std::int32_t sink = callMany(bound) ^ callMany(local);
     const auto [ours, baseline] = bench::MedianPair(
-        kCallRepeats, [&] { sink = sink ^ CallMany(bound); }, [&] { sink = sink ^ CallMany(local); });
+        kCallRepeats, [&] { sink = sink ^ callMany(bound); }, [&] { sink = sink ^ callMany(local); });
     Row("one call of TestAddNum, bound address vs. own WINAPI function", Format("%.2f ns", ours / kCalls * 1e9),
         Format("%.2f ns", baseline / kCalls * 1e9), Format("%.2fx", ours / baseline), "<= 1.5x");
+}
+
+// Seconds from CreateProcess to the end of a process that ran `arguments`.
+std::optional<double> SecondsToRun(const std::wstring& program, const std::wstring& arguments) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    const std::wstring folder = program.substr(0, program.find_last_of(L"\\/"));
+    const long long start = bench::CounterNow();
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &started)) {
+        return std::nullopt;
+    }
+    WaitForSingleObject(started.hProcess, INFINITE);
+    const double seconds = bench::SecondsSince(start);
+    DWORD code = 1;
+    GetExitCodeProcess(started.hProcess, &code);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    if (code != 0) return std::nullopt;
+    return seconds;
+}
+
+void MeasureShortProcess() {
+    const std::wstring program = BesideMe(L"add_once.exe");
+    const char* const measure = "a process that loads the DLL and calls TestAddNum once, vs a kernel32-only DLL";
+    SecondsToRun(program, L"Qualden.dll");
+    SecondsToRun(program, L"minimal_library.dll");
+    std::vector<double> ours;
+    std::vector<double> baseline;
+    for (int i = 0; i < kProcessRepeats; ++i) {
+        const auto a = SecondsToRun(program, L"Qualden.dll");
+        const auto b = SecondsToRun(program, L"minimal_library.dll");
+        if (!a || !b) {
+            Row(measure, a ? "ok" : "failed", b ? "ok" : "failed", "", "<= 1.5x");
+            return;
+        }
+        ours.push_back(*a);
+        baseline.push_back(*b);
+    }
+    const double a = bench::Median(ours);
+    const double b = bench::Median(baseline);
+    Row(measure, Format("%.1f ms", a * 1e3), Format("%.1f ms", b * 1e3), Format("%.2fx", a / b), "<= 1.5x");
+
+    // The first LoadLibrary alone, in a fresh process each time.
+    std::vector<double> first;
+    std::vector<double> minimal;
+    for (int i = 0; i < kProcessRepeats; ++i) {
+        double x = 0, y = 0, z = 0;
+        const auto one = bench::OutputOf(BesideMe(L"load_probe.exe"), 20'000, L"Qualden.dll");
+        const auto two = bench::OutputOf(BesideMe(L"load_probe.exe"), 20'000, L"minimal_library.dll");
+        if (!one || !two || std::sscanf(one->c_str(), "%lf %lf", &x, &z) != 2 ||
+            std::sscanf(two->c_str(), "%lf %lf", &y, &z) != 2) {
+            Row("the first LoadLibrary alone, vs a kernel32-only DLL", "failed", "", "", "(report)");
+            return;
+        }
+        first.push_back(x);
+        minimal.push_back(y);
+    }
+    Row("the first LoadLibrary alone, vs a kernel32-only DLL", Format("%.2f ms", bench::Median(first) * 1e3),
+        Format("%.2f ms", bench::Median(minimal) * 1e3), Format("%.1fx", bench::Median(first) / bench::Median(minimal)),
+        "(report)");
 }
 
 void MeasureStartUp() {
@@ -121,26 +397,6 @@ void MeasureStartUp() {
     const double a = bench::Median(ours);
     const double b = bench::Median(baseline);
     Row(measure, Format("%.1f ms", a * 1e3), Format("%.1f ms", b * 1e3), Format("%.2fx", a / b), "<= 1.2x");
-}
-
-void MeasureLoad() {
-    const char* const measure = "first press: LoadLibrary + GetProcAddress in a fresh process vs. once loaded";
-    std::vector<double> first;
-    std::vector<double> again;
-    for (int i = 0; i < kLoadRepeats; ++i) {
-        const auto output = bench::OutputOf(BesideMe(L"load_probe.exe"), 20'000);
-        double a = 0;
-        double b = 0;
-        if (!output || std::sscanf(output->c_str(), "%lf %lf", &a, &b) != 2) {
-            Row(measure, "failed", "", "", "(none)");
-            return;
-        }
-        first.push_back(a);
-        again.push_back(b);
-    }
-    const double a = bench::Median(first);
-    const double b = bench::Median(again);
-    Row(measure, Format("%.2f ms", a * 1e3), Format("%.1f us", b * 1e6), Format("%.0fx", a / b), "(none)");
 }
 
 // The DLLs the file imports: it is mapped as an image of this build's width,
@@ -175,25 +431,32 @@ void Footprint(const wchar_t* file, const char* goal, double goalKiB) {
 
 int main() {
     const HMODULE library = LoadLibraryW(L"Qualden.dll");
-    const auto returnStr = reinterpret_cast<ReturnStr>(
-        reinterpret_cast<void*>(library ? GetProcAddress(library, "TestReturnStr") : nullptr));
-    const auto addNum = reinterpret_cast<AddNum>(
-        reinterpret_cast<void*>(library ? GetProcAddress(library, "TestAddNum") : nullptr));
-    if (!returnStr || !addNum) {
+    const auto bind = [&](const char* name) {
+        return reinterpret_cast<void*>(library ? GetProcAddress(library, name) : nullptr);
+    };
+    const Exports exports{reinterpret_cast<ReturnStr>(bind("TestReturnStr")),
+                          reinterpret_cast<ReturnByte>(bind("TestReturnByte")), reinterpret_cast<AddNum>(bind("TestAddNum"))};
+    if (!exports.returnStr || !exports.returnByte || !exports.addNum) {
         std::fprintf(stderr, "Qualden.dll or its exports not found beside this program\n");
         return 1;
     }
 
+    std::printf("%s build; the letters run at the %s level of this processor\n\n", sizeof(void*) == 8 ? "64-bit" : "32-bit",
+                ToString(qualden::DetectLevel()));
     std::printf("| measure | Qualden | baseline | ratio | goal |\n|---|---|---|---|---|\n");
-    MeasureLetters(returnStr);
-    MeasureCall(addNum);
+    MeasureLetters(exports);
+    MeasureSmallCalls(exports);
+    MeasureThreads(exports);
+    MeasureFailure(exports);
+    MeasureCall(exports);
+    MeasureShortProcess();
     MeasureStartUp();
-    MeasureLoad();
 
     std::printf("\n| file | size | goal | imports |\n|---|---|---|---|\n");
     Footprint(L"Qualden.dll", "<= 128 KiB", 128);
     Footprint(L"Varnick.exe", "<= 256 KiB", 256);
     Footprint(L"minimal_window.exe", "(baseline)", 0);
+    Footprint(L"minimal_library.dll", "(baseline)", 0);
     FreeLibrary(library);
     return 0;
 }

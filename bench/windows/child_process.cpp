@@ -72,7 +72,7 @@ std::optional<double> SecondsToWindow(const std::wstring& program, const std::ws
     return seconds;
 }
 
-std::optional<std::string> OutputOf(const std::wstring& program, DWORD timeoutMs) {
+std::optional<std::string> OutputOf(const std::wstring& program, DWORD timeoutMs, const std::wstring& arguments) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
@@ -88,7 +88,7 @@ std::optional<std::string> OutputOf(const std::wstring& program, DWORD timeoutMs
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION started{};
-    std::wstring commandLine = L"\"" + program + L"\"";
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     const std::wstring folder = FolderOf(program);
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                         &startup, &started)) {

@@ -15,6 +15,6 @@ std::optional<double> SecondsToWindow(const std::wstring& program, const std::ws
 
 // Runs `program` to its end and returns what it wrote to standard output,
 // or null when it did not start or did not end with exit code 0.
-std::optional<std::string> OutputOf(const std::wstring& program, DWORD timeoutMs);
+std::optional<std::string> OutputOf(const std::wstring& program, DWORD timeoutMs, const std::wstring& arguments = {});
 
 }  // namespace bench

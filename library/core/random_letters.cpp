@@ -5,17 +5,18 @@
 
 namespace qualden {
 
-RandomSource& LibraryRandomSource() noexcept {
-    static RandomSource source;
-    return source;
+Checked<std::size_t> LetterCount(std::int32_t n) noexcept {
+    const auto upperBound = CheckedSub(n, 1);
+    if (!upperBound) return upperBound.failure();
+    if (*upperBound < 0) return Failure{ErrorKind::IndexOutOfRange};
+    return static_cast<std::size_t>(n);
 }
 
-std::vector<std::uint8_t> RandomLetters(std::int32_t n, RandomSource& source) {
-    const std::int32_t upperBound = CheckedSub(n, 1);
-    if (upperBound < 0) throw RunTimeError(ErrorKind::IndexOutOfRange);
-    std::vector<std::uint8_t> letters(static_cast<std::size_t>(n));
-    FillLetters(letters, source);
-    return letters;
+Checked<std::size_t> RandomLetters(std::int32_t n, std::uint8_t* destination, RandomSource& source,
+                                   FillKernel fill) noexcept {
+    const auto count = LetterCount(n);
+    if (count) FillLetters({destination, *count}, source, fill);
+    return count;
 }
 
 }  // namespace qualden

@@ -1,19 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "letter_kernels.h"
 #include "random_source.h"
+#include "run_time_error.h"
 
 namespace qualden {
 
-// The process-wide sequence that the exports draw from.
-RandomSource& LibraryRandomSource() noexcept;
+// The number of letters a count asks for: Overflow for n = INT32_MIN,
+// IndexOutOfRange for any other n < 1.
+Checked<std::size_t> LetterCount(std::int32_t n) noexcept;
 
-// n random ASCII letters (A-Z, a-z). Each draw r from the source becomes
-// floor(r * 125); values outside the two letter ranges are drawn again.
-// Raises Overflow for n = INT32_MIN, IndexOutOfRange for any other n < 1.
-std::vector<std::uint8_t> RandomLetters(std::int32_t n, RandomSource& source = LibraryRandomSource());
+// Writes n random ASCII letters (A-Z, a-z) to destination[0, n) and nothing
+// else. Each draw r from the source becomes floor(r * 125); values outside the
+// two letter ranges are drawn again. A bad n fails as LetterCount says,
+// before anything is drawn or written.
+Checked<std::size_t> RandomLetters(std::int32_t n, std::uint8_t* destination, RandomSource& source,
+                                   FillKernel fill = ChosenKernel()) noexcept;
 
 // The letter a 0..124 value stands for, or 0 when the draw is rejected.
 constexpr std::uint8_t LetterFor(std::uint32_t value) noexcept {

@@ -18,7 +18,7 @@ void RandomSource::DrawRun(std::uint64_t first, std::uint32_t (&numerators)[kRun
         for (std::size_t i = 0; i < kRunLength; ++i) numerators[i] = DrawAt(first + i);
         return;
     }
-    const std::uint32_t base = low + Mix(static_cast<std::uint32_t>(first >> 32) ^ kStream);
+    const std::uint32_t base = low + HighWordOffset(first);
     Lanes counter = Lanes{0, 1, 2, 3} + base;
     for (std::size_t i = 0; i < kRunLength; i += kLanes) {
         const Lanes drawn = Mix(counter) >> (32 - kBits);

@@ -15,14 +15,22 @@ class RandomSource {
 public:
     static constexpr int kBits = 24;
 
-    explicit RandomSource(std::uint64_t position = 0) noexcept : next_(position) {}
+    // A source with a position of its own, starting at `position`.
+    explicit RandomSource(std::uint64_t position = 0) noexcept : own_(position), next_(&own_) {}
+    // A source that advances a position kept elsewhere, shared with others.
+    explicit RandomSource(std::atomic<std::uint64_t>& shared) noexcept : own_(0), next_(&shared) {}
     RandomSource(const RandomSource&) = delete;
     RandomSource& operator=(const RandomSource&) = delete;
 
     // The numerator k of value `index`; the value itself is k * 2^-24.
     static std::uint32_t DrawAt(std::uint64_t index) noexcept {
-        const auto high = Mix(static_cast<std::uint32_t>(index >> 32) ^ kStream);
-        return Mix(static_cast<std::uint32_t>(index) + high) >> (32 - kBits);
+        return Mix(static_cast<std::uint32_t>(index) + HighWordOffset(index)) >> (32 - kBits);
+    }
+
+    // What the high word of a position adds to its low word before the hash:
+    // positions that share a high word hash consecutive 32-bit counters.
+    [[gnu::always_inline]] static std::uint32_t HighWordOffset(std::uint64_t index) noexcept {
+        return Mix(static_cast<std::uint32_t>(index >> 32) ^ kStream);
     }
 
     static constexpr std::size_t kRunLength = 64;
@@ -35,25 +43,23 @@ public:
         return static_cast<float>(numerator) * 0x1p-24f;
     }
 
+    std::uint64_t Position() const noexcept { return next_->load(std::memory_order_relaxed); }
+
     // Reserves `count` consecutive positions for the caller alone.
     std::uint64_t Claim(std::uint64_t count) noexcept {
-        return next_.fetch_add(count, std::memory_order_relaxed);
+        return next_->fetch_add(count, std::memory_order_relaxed);
     }
 
     // Returns the unused tail [used, claimEnd) of a claim when no later claim
     // exists, so that one thread calling alone sees one unbroken sequence.
     void GiveBack(std::uint64_t claimEnd, std::uint64_t used) noexcept {
-        next_.compare_exchange_strong(claimEnd, used, std::memory_order_relaxed);
+        next_->compare_exchange_strong(claimEnd, used, std::memory_order_relaxed);
     }
 
-    std::uint64_t Position() const noexcept { return next_.load(std::memory_order_relaxed); }
-
-private:
-    static constexpr std::uint32_t kStream = 0x51ED27u;
     // A bijective 32-bit hash with low bias (two multiply-xorshift rounds),
     // written once for a single word and for a group of vector lanes.
     template <typename Word>
-    static constexpr Word Mix(Word x) noexcept {
+    [[gnu::always_inline]] static constexpr Word Mix(Word x) noexcept {
         x ^= x >> 16;
         x *= 0x7FEB352Du;
         x ^= x >> 15;
@@ -62,7 +68,11 @@ private:
         return x;
     }
 
-    std::atomic<std::uint64_t> next_;
+private:
+    static constexpr std::uint32_t kStream = 0x51ED27u;
+
+    std::atomic<std::uint64_t> own_;
+    std::atomic<std::uint64_t>* next_;
     static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 };
 

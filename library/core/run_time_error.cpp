@@ -2,8 +2,6 @@
 
 namespace qualden {
 
-const char* RunTimeError::what() const noexcept { return ToString(kind_); }
-
 const char* ToString(ErrorKind kind) noexcept {
     switch (kind) {
         case ErrorKind::Overflow: return "overflow";
@@ -11,6 +9,7 @@ const char* ToString(ErrorKind kind) noexcept {
         case ErrorKind::FloatingPoint: return "floating-point error";
         case ErrorKind::OutOfMemory: return "out of memory";
         case ErrorKind::InvalidPointer: return "invalid pointer";
+        case ErrorKind::SystemFunction: return "system function not found";
     }
     return "unknown error";
 }

@@ -13,7 +13,7 @@
 #define QUALDEN_E_OVERFLOW        0xE0AD0001u /* 32-bit signed arithmetic overflowed */
 #define QUALDEN_E_INDEX           0xE0AD0002u /* count below 1, or length prefix below 1 */
 #define QUALDEN_E_FLOATING_POINT  0xE0AD0003u /* reserved: a floating-point fault */
-#define QUALDEN_E_OUT_OF_MEMORY   0xE0AD0004u /* decoded text could not be allocated */
+#define QUALDEN_E_OUT_OF_MEMORY   0xE0AD0004u /* a box text could not be allocated */
 #define QUALDEN_E_INVALID_POINTER 0xE0AD0005u /* a required pointer was null */
 #define QUALDEN_E_SYSTEM_FUNCTION 0xE0AD0006u /* a system function could not be bound */
 

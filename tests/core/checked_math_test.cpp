@@ -6,7 +6,6 @@
 
 using qualden::CheckedAdd;
 using qualden::ErrorKind;
-using qualden::RunTimeError;
 
 TEST(CheckedAdd, SumsInsideTheRange) {
     struct Row { std::int32_t a, b, sum; };
@@ -14,19 +13,18 @@ TEST(CheckedAdd, SumsInsideTheRange) {
         {1234, 8766, 10000}, {-5, 3, -2}, {INT32_MIN, INT32_MAX, -1}, {INT32_MAX, 0, INT32_MAX}, {INT32_MIN, 0, INT32_MIN},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(CheckedAdd(row.a, row.b), row.sum) << row.a << " + " << row.b;
+        const auto sum = CheckedAdd(row.a, row.b);
+        ASSERT_TRUE(sum) << row.a << " + " << row.b;
+        EXPECT_EQ(*sum, row.sum) << row.a << " + " << row.b;
     }
 }
 
-TEST(CheckedAdd, RaisesOverflowAtTheEdges) {
+TEST(CheckedAdd, FailsWithOverflowAtTheEdges) {
     struct Row { std::int32_t a, b; };
     const Row rows[] = {{INT32_MAX, 1}, {INT32_MIN, -1}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}};
     for (const auto& row : rows) {
-        try {
-            CheckedAdd(row.a, row.b);
-            ADD_FAILURE() << row.a << " + " << row.b << " returned";
-        } catch (const RunTimeError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::Overflow) << row.a << " + " << row.b;
-        }
+        const auto sum = CheckedAdd(row.a, row.b);
+        ASSERT_FALSE(sum) << row.a << " + " << row.b << " gave " << *sum;
+        EXPECT_EQ(sum.error(), ErrorKind::Overflow) << row.a << " + " << row.b;
     }
 }

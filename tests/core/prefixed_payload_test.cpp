@@ -11,7 +11,6 @@
 
 using qualden::ErrorKind;
 using qualden::PrefixedPayload;
-using qualden::RunTimeError;
 
 namespace {
 
@@ -48,17 +47,21 @@ TEST(PrefixedPayload, TheLengthComesFromThePrefixAlone) {
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Prefixed prefixed(rows[i].prefix, rows[i].payload);
-        const auto bytes = PrefixedPayload(prefixed.payload());
+        const auto read = PrefixedPayload(prefixed.payload());
+        ASSERT_TRUE(read) << "row " << i;
+        const auto bytes = *read;
         EXPECT_EQ(static_cast<const void*>(bytes.data()), prefixed.payload()) << "row " << i;
         EXPECT_EQ(Text(bytes), rows[i].wanted) << "row " << i;
     }
 }
 
 TEST(PrefixedPayload, NullIsTheEmptyPayload) {
-    EXPECT_TRUE(PrefixedPayload(nullptr).empty());
+    const auto read = PrefixedPayload(nullptr);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE((*read).empty());
 }
 
-TEST(PrefixedPayload, RaisesForBadPrefixesAndAddresses) {
+TEST(PrefixedPayload, FailsForBadPrefixesAndAddresses) {
     struct Row { const char* what; std::optional<std::int32_t> prefix; std::uintptr_t address; ErrorKind kind; };
     const Row rows[] = {
         {"prefix 0", 0, 0, ErrorKind::IndexOutOfRange},
@@ -71,11 +74,8 @@ TEST(PrefixedPayload, RaisesForBadPrefixesAndAddresses) {
     for (const auto& row : rows) {
         const Prefixed prefixed(row.prefix.value_or(0), "");
         const void* payload = row.prefix ? prefixed.payload() : reinterpret_cast<const void*>(row.address);
-        try {
-            PrefixedPayload(payload);
-            ADD_FAILURE() << row.what << " returned";
-        } catch (const RunTimeError& error) {
-            EXPECT_EQ(error.kind(), row.kind) << row.what << ": got " << error.what();
-        }
+        const auto read = PrefixedPayload(payload);
+        ASSERT_FALSE(read) << row.what << " returned";
+        EXPECT_EQ(read.error(), row.kind) << row.what << ": got " << ToString(read.error());
     }
 }

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "letter_kernels.h"
 #include "plain_letters.h"
 #include "random_letters.h"
 #include "run_time_error.h"
 
 using qualden::ErrorKind;
+using qualden::FillKernel;
 using qualden::RandomLetters;
 using qualden::RandomSource;
-using qualden::RunTimeError;
+using qualden::SimdLevel;
 using qualden_test::PlainLetters;
 
 namespace {
@@ -22,13 +24,48 @@ bool IsLetter(std::uint8_t byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
-std::string Text(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
+constexpr std::uint8_t kGuard = 0xA5;
+constexpr std::size_t kGuardBytes = 64;
+
+// n letters from `source`, written into a buffer with guard bytes behind it;
+// a store past the n-th byte fails the test.
+std::string Letters(std::int32_t n, RandomSource& source, FillKernel fill = qualden::ChosenKernel()) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(n) + kGuardBytes, kGuard);
+    const auto written = RandomLetters(n, buffer.data(), source, fill);
+    EXPECT_TRUE(written) << "n = " << n;
+    for (std::size_t i = static_cast<std::size_t>(n); i < buffer.size(); ++i) {
+        if (buffer[i] != kGuard) {
+            ADD_FAILURE() << "n = " << n << ": byte " << i << " past the count was written";
+            break;
+        }
+    }
+    return {buffer.begin(), buffer.begin() + n};
+}
+
+// Tests that run once per instruction-set level the processor has.
+class EveryLevel : public testing::TestWithParam<SimdLevel> {
+protected:
+    void SetUp() override {
+        if (!qualden::LevelSupported(GetParam())) GTEST_SKIP() << ToString(GetParam()) << " not on this processor";
+    }
+    FillKernel Kernel() const { return qualden::KernelFor(GetParam()); }
+};
+
+std::string LevelName(const testing::TestParamInfo<SimdLevel>& info) {
+    switch (info.param) {
+        case SimdLevel::Plain: return "Plain";
+        case SimdLevel::Sse2: return "Sse2";
+        case SimdLevel::Sse41: return "Sse41";
+        case SimdLevel::Avx2: return "Avx2";
+    }
+    return "Unknown";
 }
 
 }  // namespace
 
-TEST(RandomLetters, RaisesForCountsBelowOne) {
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, testing::ValuesIn(qualden::kSimdLevels), LevelName);
+
+TEST(RandomLetters, FailsForCountsBelowOneWithoutDrawingOrWriting) {
     struct Row { std::int32_t n; ErrorKind kind; };
     const Row rows[] = {
         {0, ErrorKind::IndexOutOfRange}, {-1, ErrorKind::IndexOutOfRange},
@@ -36,23 +73,23 @@ TEST(RandomLetters, RaisesForCountsBelowOne) {
     };
     for (const auto& row : rows) {
         RandomSource source(77);
-        try {
-            RandomLetters(row.n, source);
-            ADD_FAILURE() << "n = " << row.n << " returned";
-        } catch (const RunTimeError& error) {
-            EXPECT_EQ(error.kind(), row.kind) << "n = " << row.n;
-        }
+        std::uint8_t buffer[8] = {kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard};
+        const auto written = RandomLetters(row.n, buffer, source);
+        ASSERT_FALSE(written) << "n = " << row.n << " succeeded";
+        EXPECT_EQ(written.error(), row.kind) << "n = " << row.n;
         EXPECT_EQ(source.Position(), 77u) << "n = " << row.n << " drew from the source";
+        for (const auto byte : buffer) EXPECT_EQ(byte, kGuard) << "n = " << row.n << " wrote";
     }
 }
 
 TEST(RandomLetters, GivesExactlyTheCountAndOnlyLetters) {
     RandomSource source;
     for (const std::int32_t n : {1, 2, 20, 40, 63, 64, 65, 1000, 100000}) {
-        const auto letters = RandomLetters(n, source);
+        const auto letters = Letters(n, source);
         ASSERT_EQ(letters.size(), static_cast<std::size_t>(n));
         for (std::size_t i = 0; i < letters.size(); ++i) {
-            ASSERT_TRUE(IsLetter(letters[i])) << "n = " << n << ", byte " << i << " = " << int{letters[i]};
+            ASSERT_TRUE(IsLetter(static_cast<std::uint8_t>(letters[i])))
+                << "n = " << n << ", byte " << i << " = " << int{static_cast<std::uint8_t>(letters[i])};
         }
     }
 }
@@ -61,9 +98,9 @@ TEST(RandomLetters, GivesExactlyTheCountAndOnlyLetters) {
 TEST(RandomLetters, EveryLetterOccursAndTheSpreadIsUniform) {
     RandomSource source(20240611);
     constexpr int kPerLetter = 2000;
-    const auto letters = RandomLetters(52 * kPerLetter, source);
+    const auto letters = Letters(52 * kPerLetter, source);
     std::array<int, 256> counts{};
-    for (const auto letter : letters) ++counts[letter];
+    for (const auto letter : letters) ++counts[static_cast<std::uint8_t>(letter)];
     double chiSquare = 0;
     for (int c = 0; c < 256; ++c) {
         if (!IsLetter(static_cast<std::uint8_t>(c))) {
@@ -80,48 +117,79 @@ TEST(RandomLetters, EveryLetterOccursAndTheSpreadIsUniform) {
 
 // One unbroken sequence across calls, although each call claims more draws
 // than it uses.
-TEST(RandomLetters, ContinuesOneSequenceAcrossCalls) {
+TEST_P(EveryLevel, ContinuesOneSequenceAcrossCalls) {
     std::vector<std::int32_t> growing;
     for (int call = 0; call < 50; ++call) growing.push_back(1 + call * 7);
     struct Row { std::uint64_t start; std::vector<std::int32_t> counts; };
     const Row rows[] = {
-        {5, {1, 40, 20, 64, 129, 3, 700}},
+        {5, {1, 40, 20, 64, 129, 3, 700, 5000, 16, 4096, 4097}},
         {0, growing},
+        {0xFFFFFFFFull - 3000, {1000, 1, 9000, 2}},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         RandomSource source(rows[i].start);
         std::string pieces;
-        for (const auto n : rows[i].counts) pieces += Text(RandomLetters(n, source));
+        for (const auto n : rows[i].counts) pieces += Letters(n, source, Kernel());
         std::uint64_t position = rows[i].start;
-        const auto whole = Text(PlainLetters(pieces.size(), position));
-        EXPECT_EQ(pieces, whole) << "row " << i;
+        const std::vector<std::uint8_t> whole = PlainLetters(pieces.size(), position);
+        EXPECT_EQ(pieces, std::string(whole.begin(), whole.end())) << "row " << i;
         EXPECT_EQ(source.Position(), position) << "row " << i;
     }
 
     RandomSource again(5);
-    EXPECT_NE(Text(RandomLetters(40, again)), Text(RandomLetters(40, again)));
+    EXPECT_NE(Letters(40, again, Kernel()), Letters(40, again, Kernel()));
 }
 
-// The fast path must give the plain algorithm's letters byte for byte and stop
+// Every level must give the plain algorithm's letters byte for byte and stop
 // on the same draw, wherever it starts: also where the counter's low word or
 // the whole position wraps.
-TEST(RandomLetters, MatchesThePlainAlgorithm) {
+TEST_P(EveryLevel, MatchesThePlainAlgorithm) {
     const std::uint64_t starts[] = {
-        0, 1, 63, 1000003, 0xFFFFFFFFull - 200, 0xFFFFFFFFull - 63, 0xFFFFFFFFull,
+        0, 1, 63, 1000003, 0xFFFFFFFFull - 200, 0xFFFFFFFFull - 63, 0xFFFFFFFFull - 17, 0xFFFFFFFFull,
         0x1234567800000000ull - 1, 0xFFFFFFFFFFFFFFFFull - 5000000, 0xFFFFFFFFFFFFFFFFull - 100,
         0xFFFFFFFFFFFFFFFFull,
     };
-    const std::int32_t counts[] = {1, 2, 7, 26, 40, 63, 64, 65, 127, 128, 129, 500, 4096, 100001};
+    std::vector<std::int32_t> counts = {127, 128, 129, 500, 4095, 4096, 4097, 100001};
+    for (std::int32_t n = 1; n <= 80; ++n) counts.push_back(n);
     for (const auto start : starts) {
         for (const auto n : counts) {
             RandomSource source(start);
-            const auto fast = Text(RandomLetters(n, source));
+            const auto fast = Letters(n, source, Kernel());
             std::uint64_t position = start;
-            const auto plain = Text(PlainLetters(static_cast<std::size_t>(n), position));
-            ASSERT_EQ(fast, plain) << "start " << start << ", n " << n;
+            const auto plain = PlainLetters(static_cast<std::size_t>(n), position);
+            ASSERT_EQ(fast, std::string(plain.begin(), plain.end())) << "start " << start << ", n " << n;
             ASSERT_EQ(source.Position(), position) << "start " << start << ", n " << n;
         }
     }
+}
+
+// A kernel given fewer draws than the letters need stops at the limit, with
+// the letters of exactly those draws.
+TEST_P(EveryLevel, StopsAtTheDrawLimit) {
+    for (const std::uint64_t start : {0ull, 999ull, 0xFFFFFFFFull - 40}) {
+        for (const std::uint64_t limit : {1ull, 15ull, 16ull, 17ull, 31ull, 32ull, 33ull, 100ull, 1000ull}) {
+            std::string plain;
+            for (std::uint64_t i = 0; i < limit; ++i) {
+                if (const auto letter = qualden::LetterFor(qualden::ScaledDraw(RandomSource::DrawAt(start + i)))) {
+                    plain.push_back(static_cast<char>(letter));
+                }
+            }
+            std::vector<std::uint8_t> out(plain.size() + 1 + kGuardBytes, kGuard);
+            const auto result = Kernel()(start, limit, out.data(), plain.size() + 1);
+            ASSERT_EQ(result.draws, limit) << "start " << start << ", limit " << limit;
+            ASSERT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(result.letters)), plain)
+                << "start " << start << ", limit " << limit;
+            for (std::size_t i = plain.size() + 1; i < out.size(); ++i) {
+                ASSERT_EQ(out[i], kGuard) << "start " << start << ", limit " << limit << ": byte " << i << " written";
+            }
+        }
+    }
+}
+
+TEST(SimdLevel, TheChosenKernelIsTheHighestSupported) {
+    EXPECT_EQ(qualden::ChosenKernel(), qualden::KernelFor(qualden::DetectLevel()));
+    EXPECT_TRUE(qualden::LevelSupported(SimdLevel::Plain));
+    std::printf("this processor runs %s\n", ToString(qualden::DetectLevel()));
 }
 
 TEST(RandomSource, RunsEqualSingleDraws) {

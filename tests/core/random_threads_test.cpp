@@ -73,7 +73,9 @@ TEST(RandomLettersThreads, FillsUseDisjointDrawsOfTheOneSequence) {
             WatchedSource watched(shared);
             for (int call = 0; call < 400; ++call) {
                 Fill fill;
-                fill.letters.resize(1 + (call * 37 + t * 11) % 300);
+                // Mostly small fills, and now and then one large enough to
+                // need more than one claim when its first falls short.
+                fill.letters.resize(call % 50 == 0 ? 5000 + t : 1 + (call * 37 + t * 11) % 300);
                 watched.WriteTo(fill.stretches);
                 qualden::FillLetters(
                     std::span(reinterpret_cast<std::uint8_t*>(fill.letters.data()), fill.letters.size()), watched);
@@ -108,8 +110,11 @@ TEST(RandomLettersThreads, ThreadsGetLettersOfTheirOwn) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int call = 0; call < 2000; ++call) {
-                const auto letters = qualden::RandomLetters(40, shared);
-                results[t].emplace_back(letters.begin(), letters.end());
+                std::string letters(40, '\0');
+                const auto written =
+                    qualden::RandomLetters(40, reinterpret_cast<std::uint8_t*>(letters.data()), shared);
+                ASSERT_TRUE(written);
+                results[t].push_back(std::move(letters));
             }
         });
     }

@@ -21,13 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(bytes.get(), data, size);
     const void* payload = bytes.get() + sizeof prefix;
 
-    try {
-        const auto read = qualden::PrefixedPayload(payload);
+    const auto checked = qualden::PrefixedPayload(payload);
+    if (checked) {
+        const auto read = *checked;
         if (prefix < 1 || read.data() != payload || read.size() != static_cast<std::size_t>(prefix)) std::abort();
         if (read.size() <= held && std::memcmp(read.data(), data + sizeof prefix, read.size()) != 0) std::abort();
-    } catch (const qualden::RunTimeError& error) {
+    } else {
         const auto wanted = prefix == INT32_MIN ? qualden::ErrorKind::Overflow : qualden::ErrorKind::IndexOutOfRange;
-        if (prefix >= 1 || error.kind() != wanted) std::abort();
+        if (prefix >= 1 || checked.error() != wanted) std::abort();
     }
     return 0;
 }

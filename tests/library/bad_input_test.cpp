@@ -1,6 +1,8 @@
 // Every bad input a caller can hand the exports that take memory or counts:
-// each must raise its code, write nothing and show no box, and the process
-// must go on working afterwards. TestAddNum's only bad input, an overflowing
+// each must raise its code, exactly one exception, write nothing and show no
+// box, and the process must go on working afterwards. (The letters go straight
+// into the caller's memory, so a count larger than that memory is the caller's
+// fault to meet, as any write past its end; faults_test covers it.) TestAddNum's only bad input, an overflowing
 // sum, has its rows in exports_test.
 #include <climits>
 #include <cstdint>
@@ -65,10 +67,6 @@ const Row kRows[] = {
      [](CallerMemory& m) { Library().returnByte(-1, m.Buffer()); }},
     {"TestReturnByte count -2147483648", QUALDEN_E_OVERFLOW, kGoodPrefix, false,
      [](CallerMemory& m) { Library().returnByte(INT_MIN, m.Buffer()); }},
-#if defined(__i386__)  // a 64-bit process can allocate these, and then the room is the caller's to give
-    {"TestReturnByte count 2147483647", QUALDEN_E_OUT_OF_MEMORY, kGoodPrefix, false,
-     [](CallerMemory& m) { Library().returnByte(INT_MAX, m.Buffer()); }},
-#endif
     {"TestReturnByte null buffer", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
      [](CallerMemory&) { Library().returnByte(5, nullptr); }},
 
@@ -78,10 +76,6 @@ const Row kRows[] = {
      [](CallerMemory& m) { Library().returnStr(-1, &m.textRef); }},
     {"TestReturnStr count -2147483648", QUALDEN_E_OVERFLOW, kGoodPrefix, false,
      [](CallerMemory& m) { Library().returnStr(INT_MIN, &m.textRef); }},
-#if defined(__i386__)  // a 64-bit process can allocate these, and then the room is the caller's to give
-    {"TestReturnStr count 2147483647", QUALDEN_E_OUT_OF_MEMORY, kGoodPrefix, false,
-     [](CallerMemory& m) { Library().returnStr(INT_MAX, &m.textRef); }},
-#endif
     {"TestReturnStr null reference", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
      [](CallerMemory&) { Library().returnStr(5, nullptr); }},
     {"TestReturnStr null payload", QUALDEN_E_INVALID_POINTER, kGoodPrefix, true,
@@ -122,6 +116,7 @@ TEST_CASE(BadInputRaisesItsCodeWritesNothingShowsNoBox) {
             CHECK_EQ(watcher.Seen().size(), std::size_t{0});
         }
         CHECK_EQ(raised.code, row.wanted);
+        CHECK_EQ(raised.seen, 1);
         CHECK_EQ(raised.flags & EXCEPTION_NONCONTINUABLE, DWORD{EXCEPTION_NONCONTINUABLE});
         CHECK_EQ(Hex(&memory, sizeof memory), Hex(&before, sizeof before));
     }

@@ -89,19 +89,25 @@ TEST_CASE(EveryExportedNameIsUndecoratedAndKnown) {
     }
 }
 
-TEST_CASE(ImportsOnlySystemLibraries) {
-    static const char* const kSystem[] = {"kernel32.dll", "user32.dll", "msvcrt.dll", "oleaut32.dll",
-                                          "ole32.dll",    "advapi32.dll", "ntdll.dll"};
+// The exports and the component entries bind everything beyond kernel32 at
+// their first use, so that loading the library maps nothing else.
+TEST_CASE(ImportsKernel32AndTheCRuntimeOnly) {
+    static const char* const kAllowed[] = {"kernel32.dll", "msvcrt.dll"};
     const MappedImage image(LibraryModule());
     auto modules = image.ImportedModules();
     CHECK(!modules.empty());
     for (const auto& module : image.DelayImportedModules()) modules.push_back(module);
+    const auto among = [](const std::string& module, const auto& names) {
+        for (const char* name : names) {
+            if (_stricmp(module.c_str(), name) == 0) return true;
+        }
+        return false;
+    };
     for (const auto& module : modules) {
         wine_test::Context row(module);
-        bool system = false;
-        for (const char* name : kSystem) system = system || _stricmp(module.c_str(), name) == 0;
-        CHECK(system);
+        CHECK(among(module, kAllowed));
     }
+    CHECK(image.DelayImportedModules().empty());
 }
 
 // x64 has a single calling convention, in which the caller always cleans up.
@@ -177,6 +183,7 @@ TEST_CASE(AddNumSumsOrRaisesOverflow) {
         const Raised raised = CallRaising([&] { got = add(row.a, row.b); });
         if (row.overflows) {
             CHECK_EQ(raised.code, QUALDEN_E_OVERFLOW);
+            CHECK_EQ(raised.seen, 1);
             CHECK_EQ(raised.flags & EXCEPTION_NONCONTINUABLE, DWORD{EXCEPTION_NONCONTINUABLE});
             CHECK_EQ(got, kUntouched);
         } else {

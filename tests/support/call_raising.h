@@ -14,15 +14,21 @@ inline bool IsLibraryCode(DWORD code) noexcept { return QUALDEN_IS_ERROR(code); 
 struct Raised {
     DWORD code = 0;   // 0: the call returned
     DWORD flags = 0;  // ExceptionFlags as first seen, before any unwinding
+    int seen = 0;     // exceptions of any code raised during the call
 };
 
 namespace detail {
 
 // Records the flags of the library's exceptions on their first pass, which
-// reaches vectored handlers before any frame handler.
+// reaches vectored handlers before any frame handler, and counts every
+// exception raised meanwhile, whatever its code: a library that threw a C++
+// exception inside on its way to the raise shows up here as a second one.
 class FlagRecorder {
 public:
-    FlagRecorder() : handle_(AddVectoredExceptionHandler(1, Record)) { Flags() = 0; }
+    FlagRecorder() : handle_(AddVectoredExceptionHandler(1, Record)) {
+        Flags() = 0;
+        Seen() = 0;
+    }
     ~FlagRecorder() { RemoveVectoredExceptionHandler(handle_); }
     FlagRecorder(const FlagRecorder&) = delete;
     FlagRecorder& operator=(const FlagRecorder&) = delete;
@@ -31,9 +37,14 @@ public:
         static DWORD flags = 0;
         return flags;
     }
+    static int& Seen() noexcept {
+        static int seen = 0;
+        return seen;
+    }
 
 private:
     static LONG CALLBACK Record(EXCEPTION_POINTERS* info) {
+        ++Seen();
         if (IsLibraryCode(info->ExceptionRecord->ExceptionCode)) Flags() = info->ExceptionRecord->ExceptionFlags;
         return EXCEPTION_CONTINUE_SEARCH;
     }
@@ -51,6 +62,7 @@ Raised CallRaising(F&& body) {
     Raised raised;
     raised.code = qualden::CallCatching(IsLibraryCode, body);
     raised.flags = detail::FlagRecorder::Flags();
+    raised.seen = detail::FlagRecorder::Seen();
     return raised;
 }
 

@@ -1,0 +1,78 @@
+#include "shared_sequence.h"
+
+#include <windows.h>
+
+namespace qualden {
+
+namespace {
+
+// What the section holds: a tag that says the library made it, and the
+// position alone on its cache line, so that the threads that contend for it
+// share that line with nothing else.
+struct alignas(64) SectionLayout {
+    std::atomic<std::uint64_t> tag;
+    alignas(64) std::atomic<std::uint64_t> next;
+};
+static_assert(sizeof(SectionLayout) == 128);
+
+// "QLDNSEQ" and the layout's version; a new layout gets a new name as well.
+constexpr std::uint64_t kTag = 0x51'4C'44'4E'53'45'51'01ull;
+constexpr wchar_t kNamePrefix[] = L"Local\\Qualden.Sequence.1.";
+
+struct alignas(64) PrivateLine {
+    std::atomic<std::uint64_t> next{0};
+};
+PrivateLine privatePosition;
+
+std::atomic<std::atomic<std::uint64_t>*> chosen{nullptr};
+
+// kNamePrefix and the process id in hex; nothing here allocates.
+void SectionName(wchar_t (&name)[64]) noexcept {
+    std::size_t length = 0;
+    for (const wchar_t c : kNamePrefix) {
+        if (c != L'\0') name[length++] = c;
+    }
+    const DWORD pid = GetCurrentProcessId();
+    for (int shift = 28; shift >= 0; shift -= 4) name[length++] = L"0123456789ABCDEF"[(pid >> shift) & 0xF];
+    name[length] = L'\0';
+}
+
+std::atomic<std::uint64_t>* MapSection() noexcept {
+    wchar_t name[64];
+    SectionName(name);
+    const HANDLE section =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SectionLayout), name);
+    if (section == nullptr) return nullptr;
+    // Fails for a section too small to be the library's, or not writable.
+    void* const view = MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(SectionLayout));
+    if (view == nullptr) {
+        CloseHandle(section);
+        return nullptr;
+    }
+    // A new section is zero-filled, which is the sequence's start; the first
+    // copy to see it tags it.
+    auto* const layout = static_cast<SectionLayout*>(view);
+    std::uint64_t tag = 0;
+    if (!layout->tag.compare_exchange_strong(tag, kTag, std::memory_order_relaxed) && tag != kTag) {
+        UnmapViewOfFile(view);
+        CloseHandle(section);
+        return nullptr;
+    }
+    // The handle and the view stay open on purpose: the section must outlive
+    // this copy of the library and go only with the process.
+    return &layout->next;
+}
+
+}  // namespace
+
+std::atomic<std::uint64_t>& SequencePosition() noexcept {
+    if (auto* const position = chosen.load(std::memory_order_acquire)) return *position;
+    std::atomic<std::uint64_t>* position = MapSection();
+    if (position == nullptr) position = &privatePosition.next;
+    std::atomic<std::uint64_t>* expected = nullptr;
+    // A thread that lost the race uses the winner's; both name one section.
+    if (!chosen.compare_exchange_strong(expected, position, std::memory_order_acq_rel)) return *expected;
+    return *position;
+}
+
+}  // namespace qualden

@@ -1,0 +1,120 @@
+// One letter sequence per process: a process that unloads the library and
+// loads it again goes on where it stopped, every new process starts at the
+// same place, and a section of the same name that the library did not make
+// leaves it on a position of its own. The process-level rows run in child
+// processes of this program, which imports nothing but kernel32 and the C
+// runtime, so that they can also see what loading the library maps.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <windows.h>
+
+#include "child_run.h"
+#include "qualden.h"
+#include "wine_test.h"
+
+using namespace qualden_test;
+
+namespace {
+
+constexpr int kLetters = 40;
+
+using ReturnByte = decltype(&TestReturnByte);
+
+// Loads the library, takes kLetters letters, and unloads it again; empty when
+// any step fails or the library stays mapped afterwards.
+std::string LettersFromAFreshLoad() {
+    const HMODULE module = LoadLibraryW(L"Qualden.dll");
+    if (module == nullptr) return "(not loaded)";
+    const auto returnByte = reinterpret_cast<ReturnByte>(
+        reinterpret_cast<void*>(GetProcAddress(module, "TestReturnByte")));
+    char buffer[kLetters + 1] = {};
+    const bool drawn = returnByte != nullptr && returnByte(kLetters, buffer) == kLetters;
+    FreeLibrary(module);
+    if (!drawn) return "(no letters)";
+    if (GetModuleHandleW(L"Qualden.dll") != nullptr) return "(still loaded)";
+    return std::string(buffer, kLetters);
+}
+
+// Prints the letters of two loads, one after the other, and whether loading
+// the library mapped user32.
+int DrawTwice() {
+    const bool user32Before = GetModuleHandleW(L"user32.dll") != nullptr;
+    const HMODULE probe = LoadLibraryW(L"Qualden.dll");
+    const bool user32After = GetModuleHandleW(L"user32.dll") != nullptr;
+    // Until the component server binds ole32 at first use, ole32 brings user32.
+    const bool viaOle32 = GetModuleHandleW(L"ole32.dll") != nullptr;
+    if (probe != nullptr) FreeLibrary(probe);
+    const std::string first = LettersFromAFreshLoad();
+    const std::string second = LettersFromAFreshLoad();
+    std::printf("%s %s user32:%s\n", first.c_str(), second.c_str(),
+                user32Before ? "before" : (!user32After ? "no" : (viaOle32 ? "via-ole32" : "mapped-by-load")));
+    return 0;
+}
+
+// The section name the library uses for this process, with other contents in
+// it before the library first draws.
+int DrawBesideAStranger() {
+    wchar_t name[64];
+    std::swprintf(name, std::size(name), L"Local\\Qualden.Sequence.1.%08lX", GetCurrentProcessId());
+    const HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
+    auto* const bytes = static_cast<unsigned char*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 4096));
+    if (bytes == nullptr) return 2;
+    for (int i = 0; i < 4096; ++i) bytes[i] = 0x5A;
+    const std::string letters = LettersFromAFreshLoad();
+    int changed = 0;
+    for (int i = 0; i < 4096; ++i) changed += bytes[i] != 0x5A;
+    std::printf("%s changed:%d\n", letters.c_str(), changed);
+    return 0;
+}
+
+bool AllLetters(const std::string& text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_CASE(AReloadContinuesAndANewProcessStartsAfresh) {
+    const ChildResult one = RunSelf(L"twice");
+    const ChildResult two = RunSelf(L"twice");
+    CHECK_EQ(one.exitCode, DWORD{0});
+    CHECK_EQ(two.exitCode, DWORD{0});
+    char first[kLetters + 1] = {};
+    char second[kLetters + 1] = {};
+    char user32[32] = {};
+    CHECK_EQ(std::sscanf(one.output.c_str(), "%40s %40s user32:%31s", first, second, user32), 3);
+    CHECK(AllLetters(first));
+    CHECK(AllLetters(second));
+    // The second load went on from the first rather than starting again.
+    CHECK(std::string(first) != std::string(second));
+    // Both processes drew the same letters, load for load.
+    CHECK_EQ(two.output, one.output);
+    if (std::string(user32) == "via-ole32") {
+        std::printf("  (user32 came in with ole32, which the component server still imports)\n");
+    } else {
+        CHECK_EQ(std::string(user32), std::string("no"));
+    }
+}
+
+TEST_CASE(ASectionTheLibraryDidNotMakeIsLeftAlone) {
+    const ChildResult fresh = RunSelf(L"twice");
+    const ChildResult beside = RunSelf(L"stranger");
+    CHECK_EQ(beside.exitCode, DWORD{0});
+    char letters[kLetters + 1] = {};
+    int changed = -1;
+    CHECK_EQ(std::sscanf(beside.output.c_str(), "%40s changed:%d", letters, &changed), 2);
+    CHECK_EQ(changed, 0);
+    // A position of its own starts where every sequence starts.
+    CHECK_EQ(std::string(letters), fresh.output.substr(0, kLetters));
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "twice") return DrawTwice();
+    if (argc == 2 && std::string(argv[1]) == "stranger") return DrawBesideAStranger();
+    return wine_test::RunAll();
+}

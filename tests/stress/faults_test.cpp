@@ -1,0 +1,107 @@
+// A caller that catches the access violation its bad memory causes and goes
+// on, as script hosts and managed runtimes do: a few hundred such calls of
+// each export that touches caller memory must leave nothing behind.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <windows.h>
+
+#include "bound_library.h"
+#include "process_footprint.h"
+#include "seh_call.h"
+#include "wine_test.h"
+
+using qualden_test::Library;
+using stress::Footprint;
+using stress::MeasureFootprint;
+
+namespace {
+
+constexpr int kFaults = 400;
+constexpr std::int32_t kLetters = 1 << 20;  // what one leaked temporary would have held
+constexpr std::size_t kPage = 4096;
+
+// One temporary leaked per call would be at least 400 small blocks; a letters
+// array, 400 MiB.
+constexpr std::int64_t kHeapTolerance = 16 * 1024;
+constexpr std::int64_t kPrivateTolerance = 1024 * 1024;
+
+bool IsAccessViolation(DWORD code) noexcept { return code == EXCEPTION_ACCESS_VIOLATION; }
+
+// Memory the caller hands over but the library cannot use: a read-only
+// letters buffer, and an ANSI BSTR whose prefix claims more payload than is
+// readable (the prefix and one byte sit at the end of a readable page,
+// followed by a page that cannot be read).
+struct BadMemory {
+    char* readOnly = nullptr;
+    char* payload = nullptr;
+    char* textRef = nullptr;
+
+    BadMemory() {
+        readOnly = static_cast<char*>(VirtualAlloc(nullptr, kLetters + kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        std::memset(readOnly, 0, kLetters + kPage);
+        DWORD old;
+        VirtualProtect(readOnly, kLetters + kPage, PAGE_READONLY, &old);
+        textRef = readOnly;
+
+        auto* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        VirtualProtect(pages + kPage, kPage, PAGE_NOACCESS, &old);
+        payload = pages + kPage - 1;
+        const std::int32_t prefix = 3 * static_cast<std::int32_t>(kPage);
+        std::memcpy(payload - sizeof prefix, &prefix, sizeof prefix);
+        payload[0] = 'x';
+    }
+};
+
+BadMemory& Bad() {
+    static BadMemory memory;
+    return memory;
+}
+
+struct Row {
+    const char* call;
+    void (*fault)();
+};
+
+const Row kRows[] = {
+    {"TestReturnByte(1 MiB, read-only buffer)", [] { Library().returnByte(kLetters, Bad().readOnly); }},
+    {"TestReturnStr(1 MiB, &read-only payload)", [] { Library().returnStr(kLetters, &Bad().textRef); }},
+    {"TestMsgboxVB(record, payload running into an unreadable page)", [] {
+         VARIANT record;
+         Library().msgboxVB(&record, Bad().payload);
+     }},
+};
+
+void PrintFootprint(const char* when, const Footprint& footprint) {
+    std::printf("  %-18s %s\n", when, stress::Describe(footprint).c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+TEST_CASE(CaughtFaultsOnCallerMemoryLeaveNothingBehind) {
+    for (const auto& row : kRows) {
+        wine_test::Context context(row.call);
+        auto fault = row.fault;
+        CHECK_EQ(qualden::CallCatching(IsAccessViolation, fault), DWORD{EXCEPTION_ACCESS_VIOLATION});  // warm-up
+        const Footprint before = MeasureFootprint();
+        int caught = 0;
+        for (int i = 0; i < kFaults; ++i) {
+            caught += qualden::CallCatching(IsAccessViolation, fault) == EXCEPTION_ACCESS_VIOLATION;
+        }
+        const Footprint after = MeasureFootprint();
+        PrintFootprint("before", before);
+        PrintFootprint("after 400 faults", after);
+        CHECK_EQ(caught, kFaults);
+        CHECK(after.heapBytes - before.heapBytes <= kHeapTolerance);
+        CHECK(after.privateBytes - before.privateBytes <= kPrivateTolerance);
+        CHECK(after.handles - before.handles <= 0);
+    }
+
+    // And the library still works.
+    char buffer[21] = {};
+    CHECK_EQ(Library().returnByte(20, buffer), 20);
+}
+
+WINE_TEST_MAIN
