@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "owners.h"
+
 namespace qualden {
 
 namespace {
@@ -40,26 +42,23 @@ void SectionName(wchar_t (&name)[64]) noexcept {
 std::atomic<std::uint64_t>* MapSection() noexcept {
     wchar_t name[64];
     SectionName(name);
-    const HANDLE section =
-        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SectionLayout), name);
-    if (section == nullptr) return nullptr;
+    qualden::unique_handle section(
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SectionLayout), name));
+    if (!section) return nullptr;
     // Fails for a section too small to be the library's, or not writable.
-    void* const view = MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(SectionLayout));
-    if (view == nullptr) {
-        CloseHandle(section);
-        return nullptr;
-    }
+    void* const view = MapViewOfFile(section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(SectionLayout));
+    if (view == nullptr) return nullptr;
     // A new section is zero-filled, which is the sequence's start; the first
     // copy to see it tags it.
     auto* const layout = static_cast<SectionLayout*>(view);
     std::uint64_t tag = 0;
     if (!layout->tag.compare_exchange_strong(tag, kTag, std::memory_order_relaxed) && tag != kTag) {
         UnmapViewOfFile(view);
-        CloseHandle(section);
         return nullptr;
     }
     // The handle and the view stay open on purpose: the section must outlive
     // this copy of the library and go only with the process.
+    section.release();
     return &layout->next;
 }
 

@@ -16,7 +16,7 @@
 #include <ntsecapi.h>
 
 #include "baseline_letters.h"
-#include "child_process.h"
+#include "timed_start.h"
 #include "letter_kernels.h"
 #include "local_call.h"
 #include "owners.h"
@@ -213,17 +213,18 @@ double TimeThreads(ReturnByte returnByte, int threads, std::int32_t count, int c
     std::vector<std::vector<char>> buffers(static_cast<std::size_t>(threads),
                                            std::vector<char>(static_cast<std::size_t>(count) + 8192, '\0'));
     std::vector<ThreadWork> work(static_cast<std::size_t>(threads));
+    std::vector<qualden::unique_handle> owned;
     std::vector<HANDLE> handles;
     for (int t = 0; t < threads; ++t) {
         work[t] = {returnByte, count, calls, start.get(), buffers[t].data() + 4096};
-        handles.push_back(CreateThread(nullptr, 0, CallMany, &work[t], 0, nullptr));
+        owned.emplace_back(CreateThread(nullptr, 0, CallMany, &work[t], 0, nullptr));
+        handles.push_back(owned.back().get());
     }
     Sleep(20);  // all waiting at the start
     const long long begun = bench::CounterNow();
     SetEvent(start.get());
     WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
     const double seconds = bench::SecondsSince(begun);
-    for (const HANDLE handle : handles) CloseHandle(handle);
     return seconds;
 }
 
@@ -308,38 +309,16 @@ void MeasureCall(const Exports& library) {
         Format("%.2f ns", baseline / kCalls * 1e9), Format("%.2fx", ours / baseline), "<= 1.5x");
 }
 
-// Seconds from CreateProcess to the end of a process that ran `arguments`.
-std::optional<double> SecondsToRun(const std::wstring& program, const std::wstring& arguments) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    const std::wstring folder = program.substr(0, program.find_last_of(L"\\/"));
-    const long long start = bench::CounterNow();
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &started)) {
-        return std::nullopt;
-    }
-    WaitForSingleObject(started.hProcess, INFINITE);
-    const double seconds = bench::SecondsSince(start);
-    DWORD code = 1;
-    GetExitCodeProcess(started.hProcess, &code);
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
-    if (code != 0) return std::nullopt;
-    return seconds;
-}
-
 void MeasureShortProcess() {
     const std::wstring program = BesideMe(L"add_once.exe");
     const char* const measure = "a process that loads the DLL and calls TestAddNum once, vs a kernel32-only DLL";
-    SecondsToRun(program, L"Qualden.dll");
-    SecondsToRun(program, L"minimal_library.dll");
+    bench::SecondsToRun(program, L"Qualden.dll");
+    bench::SecondsToRun(program, L"minimal_library.dll");
     std::vector<double> ours;
     std::vector<double> baseline;
     for (int i = 0; i < kProcessRepeats; ++i) {
-        const auto a = SecondsToRun(program, L"Qualden.dll");
-        const auto b = SecondsToRun(program, L"minimal_library.dll");
+        const auto a = bench::SecondsToRun(program, L"Qualden.dll");
+        const auto b = bench::SecondsToRun(program, L"minimal_library.dll");
         if (!a || !b) {
             Row(measure, a ? "ok" : "failed", b ? "ok" : "failed", "", "<= 1.5x");
             return;

@@ -7,7 +7,7 @@
 #include "component_support.h"
 #include "wine_test.h"
 
-using namespace component_test;
+using namespace qualden_test;
 
 namespace {
 
@@ -45,7 +45,8 @@ constexpr char kVbScript[] =
     "If TypeName(made) <> \"_Class1\" Then WScript.Quit 2\r\n"
     "WScript.Quit 0\r\n";
 
-void CheckObject(IUnknown* object) {
+void CheckObject(IUnknown* object, std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
     qualden::com_ptr<IDispatch> dispatch;
     qualden::com_ptr<IUnknown> class1;
     CHECK_EQ(object->QueryInterface(IID_IDispatch, dispatch.put_void()), S_OK);
@@ -100,7 +101,7 @@ TEST_CASE(CppClientCreatesClass1ByClsidAndByProgId) {
     };
     const IID class1 = Guid(kIid);
     for (const auto& row : rows) {
-        wine_test::Context context(row.story);
+        qualden_test::Context context(row.story);
         qualden::com_ptr<IUnknown> object;
         CHECK_EQ(CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER, row.iid ? *row.iid : class1,
                                   object.put_void()),
@@ -137,7 +138,7 @@ TEST_CASE(ScriptHostCreatesTheObjectOnlyWhileRegistered) {
             CHECK(registration->Ok());
         }
         for (const auto& script : scripts) {
-            wine_test::Context context(script.language, registered ? ", registered" : ", not registered");
+            qualden_test::Context context(script.language, registered ? ", registered" : ", not registered");
             ScriptFile file(script.extension, script.text);
             const DWORD code = Run(L"cscript.exe //B //Nologo \"" + file.Path() + L"\"");
             CHECK_EQ(code, registered ? DWORD{0} : DWORD{1});
@@ -148,5 +149,5 @@ TEST_CASE(ScriptHostCreatesTheObjectOnlyWhileRegistered) {
 int main() {
     Apartment apartment;
     Regsvr32(true);  // start from an unregistered library, whatever ran before
-    return ::wine_test::RunAll();
+    return ::qualden_test::RunAll();
 }

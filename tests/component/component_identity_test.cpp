@@ -8,13 +8,14 @@
 #include "component_support.h"
 #include "wine_test.h"
 
-using namespace component_test;
+using namespace qualden_test;
 using qualden_test::LibraryModule;
 
 namespace {
 
 // The type info of `guid` in the type library embedded in the file.
-void TypeInfoInFile(const wchar_t* guid, qualden::com_ptr<ITypeInfo>& info) {
+void TypeInfoInFile(const wchar_t* guid, qualden::com_ptr<ITypeInfo>& info, std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
     qualden::com_ptr<ITypeLib> library;
     CHECK_EQ(LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.put()), S_OK);
     if (library) CHECK_EQ(library->GetTypeInfoOfGuid(Guid(guid), info.put()), S_OK);
@@ -22,8 +23,9 @@ void TypeInfoInFile(const wchar_t* guid, qualden::com_ptr<ITypeInfo>& info) {
 
 // The type that `info` implements (or, for an interface, derives from) at
 // `index`; -1 is the vtable half of a dual interface.
-void ReferencedType(ITypeInfo* info, int index, qualden::com_ptr<ITypeInfo>& referenced) {
-    wine_test::Context context("implemented type ", index);
+void ReferencedType(ITypeInfo* info, int index, qualden::com_ptr<ITypeInfo>& referenced, std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
+    qualden_test::Context context("implemented type ", index);
     HREFTYPE reference = 0;
     CHECK_EQ(info->GetRefTypeOfImplType(static_cast<UINT>(index), &reference), S_OK);
     CHECK_EQ(info->GetRefTypeInfo(reference, referenced.put()), S_OK);
@@ -42,7 +44,7 @@ TEST_CASE(ServerEntriesAreExportedByNameAndOrdinal) {
         {"DllUnregisterServer", 9},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.name);
+        qualden_test::Context context(row.name);
         const FARPROC byName = GetProcAddress(LibraryModule(), row.name);
         const FARPROC byOrdinal = GetProcAddress(LibraryModule(), MAKEINTRESOURCEA(row.ordinal));
         CHECK(byName != nullptr);
@@ -85,7 +87,7 @@ TEST_CASE(TypeLibraryInTheFileDescribesLibraryAndClass) {
         {1, L"Class1", kClsid, TKIND_COCLASS, TYPEFLAG_FCANCREATE, TYPEFLAG_FHIDDEN},
     };
     for (const auto& row : rows) {
-        wine_test::Context context("type ", row.index);
+        qualden_test::Context context("type ", row.index);
         qualden::com_ptr<ITypeInfo> info;
         CHECK_EQ(library->GetTypeInfo(row.index, info.put()), S_OK);
         if (!info) continue;
@@ -157,7 +159,7 @@ TEST_CASE(InterfaceIdentifierResourceHoldsLengthAndIid) {
     unsigned char wanted[20] = {16, 0, 0, 0};
     std::memcpy(wanted + 4, &iid, sizeof iid);
     for (std::size_t i = 0; i < sizeof wanted; ++i) {
-        wine_test::Context context("byte ", i);
+        qualden_test::Context context("byte ", i);
         CHECK_EQ(static_cast<int>(bytes[i]), static_cast<int>(wanted[i]));
     }
 }
@@ -178,7 +180,7 @@ TEST_CASE(VersionBlockMarksTheFileSelfRegistering) {
         {L"ProductVersion", L"1.00"},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(std::string(row.key, row.key + lstrlenW(row.key)));
+        qualden_test::Context context(std::string(row.key, row.key + lstrlenW(row.key)));
         const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + row.key;
         void* value = nullptr;
         UINT length = 0;

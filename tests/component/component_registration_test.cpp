@@ -8,7 +8,7 @@
 #include "component_support.h"
 #include "wine_test.h"
 
-using namespace component_test;
+using namespace qualden_test;
 
 namespace {
 
@@ -50,11 +50,12 @@ std::vector<Expected> Published() {
 // The top keys registration creates; none of them is there without it.
 const std::wstring kTopKeys[] = {kClassKey, kProgId, kTypeLibKey, kInterfaceKey};
 
-std::string Narrow(const std::wstring& text) { return wine_test::Show(text); }
+std::string Narrow(const std::wstring& text) { return qualden_test::Show(text); }
 
-void CheckPublished() {
+void CheckPublished(std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
     for (const auto& row : Published()) {
-        wine_test::Context context(Narrow(row.key), " ", row.name ? Narrow(row.name) : "(default)");
+        qualden_test::Context context(Narrow(row.key), " ", row.name ? Narrow(row.name) : "(default)");
         const auto got = StringValue(row.key, row.name);
         CHECK(got.has_value());
         // Paths may come back in another letter case.
@@ -64,10 +65,11 @@ void CheckPublished() {
 
 // In both views of 64-bit Windows: registration describes the interface to
 // callers of either bitness.
-void CheckNothingPublished() {
+void CheckNothingPublished(std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
     for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
         for (const auto& key : kTopKeys) {
-            wine_test::Context context(Narrow(key), view == KEY_WOW64_32KEY ? " (32-bit view)" : " (64-bit view)");
+            qualden_test::Context context(Narrow(key), view == KEY_WOW64_32KEY ? " (32-bit view)" : " (64-bit view)");
             CHECK(!KeyExists(key, view));
         }
     }
@@ -126,7 +128,7 @@ TEST_CASE(Regsvr32RegistersTwiceAndUnregistersCleanly) {
         {"unregister again", true, false},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.step);
+        qualden_test::Context context(row.step);
         CHECK_EQ(Regsvr32(row.unregister), DWORD{0});
         if (row.publishedAfter) CheckPublished();
         else CheckNothingPublished();
@@ -148,7 +150,7 @@ TEST_CASE(UnregisteringLeavesWhatOthersAddedBeside) {
     CHECK(KeyExists(foreignKey));
     CHECK(KeyExists(otherVersion));
     for (const auto& row : Published()) {
-        wine_test::Context context(Narrow(row.key), " ", row.name ? Narrow(row.name) : "(default)");
+        qualden_test::Context context(Narrow(row.key), " ", row.name ? Narrow(row.name) : "(default)");
         CHECK(!StringValue(row.key, row.name).has_value());
     }
     CHECK(!KeyExists(kClassKey + L"\\InprocServer32"));
@@ -226,7 +228,7 @@ TEST_CASE(UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
         {"unregister the first in capitals", 0, true, true, -1},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.step);
+        qualden_test::Context context(row.step);
         const std::wstring& path = row.capitals ? firstInCapitals : copies.Path(row.copy);
         CHECK_EQ(Regsvr32(row.unregister, path), DWORD{0});
         if (row.registeredAfter < 0) CheckNothingPublished();
@@ -247,7 +249,7 @@ TEST_CASE(RegistrationThatCannotWriteFailsAndTakesBackWhatItWrote) {
     };
     const ServerEntry registerServer = Entry("DllRegisterServer");
     for (const auto& row : rows) {
-        wine_test::Context context(row.story);
+        qualden_test::Context context(row.story);
         VolatileKey lock(row.locked);
         CHECK(lock.Made());
         CHECK(lock.RefusesLastingSubkeys());
@@ -256,7 +258,7 @@ TEST_CASE(RegistrationThatCannotWriteFailsAndTakesBackWhatItWrote) {
         if (row.wanted != S_OK) CHECK_EQ(hr, row.wanted);
         for (const auto& key : kTopKeys) {
             if (key == row.locked) continue;
-            wine_test::Context keyContext(Narrow(key));
+            qualden_test::Context keyContext(Narrow(key));
             CHECK(!KeyExists(key));
         }
         // The other party's key is still there, as empty as it was.
@@ -285,7 +287,7 @@ TEST_CASE(Regsvr32ReportsAFailedRegistration) {
 
 int main() {
     Apartment apartment;
-    const int result = ::wine_test::RunAll();
+    const int result = ::qualden_test::RunAll();
     Regsvr32(true);  // whatever a failed case left behind
     return result;
 }

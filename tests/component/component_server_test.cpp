@@ -7,7 +7,7 @@
 #include "component_support.h"
 #include "wine_test.h"
 
-using namespace component_test;
+using namespace qualden_test;
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST_CASE(ClassObjectIsServedOnlyForClass1AndFactoryInterfaces) {
         {L"{00000000-0000-0000-0000-000000000000}", &IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        wine_test::Context context("row ", i);
+        qualden_test::Context context("row ", i);
         void* got = kUntouched;
         CHECK_EQ(GetClassObject()(Guid(rows[i].clsid), *rows[i].iid, &got), rows[i].wanted);
         CHECK_EQ(got != nullptr, rows[i].wanted == S_OK);
@@ -75,7 +75,7 @@ TEST_CASE(FactoryRefusesAggregationAndUnknownInterfaces) {
         {nullptr, &IID_IUnknown, S_OK},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        wine_test::Context context("row ", i);
+        qualden_test::Context context("row ", i);
         void* got = kUntouched;
         CHECK_EQ(factory->CreateInstance(rows[i].outer, *rows[i].iid, &got), rows[i].wanted);
         CHECK_EQ(got != nullptr, rows[i].wanted == S_OK);
@@ -102,7 +102,7 @@ TEST_CASE(ObjectAnswersItsInterfacesWithOneIdentity) {
     };
     const IID class1 = Guid(kIid);
     for (const auto& row : rows) {
-        wine_test::Context context(row.name);
+        qualden_test::Context context(row.name);
         void* got = kUntouched;
         CHECK_EQ(object->QueryInterface(row.iid ? *row.iid : class1, &got), row.wanted);
         CHECK_EQ(got != nullptr, row.wanted == S_OK);
@@ -150,7 +150,7 @@ TEST_CASE(DispatchIsServedFromTheTypeInfo) {
         {1, &IID_IDispatch, DISPATCH_METHOD, DISP_E_UNKNOWNINTERFACE},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        wine_test::Context context("invoke row ", i);
+        qualden_test::Context context("invoke row ", i);
         DISPPARAMS params{};
         VARIANT result;
         VariantInit(&result);
@@ -216,7 +216,7 @@ TEST_CASE(DispatchChecksNullAndZeroArguments) {
          DISP_E_MEMBERNOTFOUND},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.call);
+        qualden_test::Context context(row.call);
         CHECK_EQ(row.act(object.get()), row.wanted);
         if (info != nullptr) info->Release();
         info = nullptr;
@@ -254,7 +254,7 @@ TEST_CASE(CanUnloadNowOnlyWhenNoObjectOrLockIsAlive) {
          S_OK},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.step);
+        qualden_test::Context context(row.step);
         row.act(first, second);
         CHECK_EQ(CanUnloadNow(), row.wanted);
     }
@@ -275,5 +275,5 @@ TEST_CASE(CanUnloadNowOnlyWhenNoObjectOrLockIsAlive) {
 
 int main() {
     Apartment apartment;
-    return ::wine_test::RunAll();
+    return ::qualden_test::RunAll();
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace component_test {
+namespace qualden_test {
 
 GUID Guid(const wchar_t* text) {
     GUID guid{};
@@ -66,4 +66,4 @@ std::wstring GuidOf(ITypeLib* library) {
     return guid;
 }
 
-}  // namespace component_test
+}  // namespace qualden_test

@@ -12,7 +12,7 @@
 #include "child_process.h"
 #include "owners.h"
 
-namespace component_test {
+namespace qualden_test {
 
 // The published identity, written out here rather than taken from the
 // library's headers, so that a slip in either shows.
@@ -30,8 +30,7 @@ std::wstring Text(const GUID& guid);
 std::wstring LibraryPath();
 
 // Runs `commandLine` and returns its exit code, or kDidNotRun.
-using wine_test::kDidNotRun;
-inline DWORD Run(const std::wstring& commandLine) { return wine_test::RunAndWait(commandLine); }
+inline DWORD Run(const std::wstring& commandLine) { return qualden_test::RunAndWait(commandLine); }
 
 // regsvr32 /s on the library (or a copy of it at `path`), or with `/u` its unregistration.
 DWORD Regsvr32(bool unregister, const std::wstring& path);
@@ -78,4 +77,4 @@ std::wstring NameOf(ITypeInfo* info);
 std::wstring GuidOf(ITypeInfo* info);
 std::wstring GuidOf(ITypeLib* library);
 
-}  // namespace component_test
+}  // namespace qualden_test

@@ -10,7 +10,7 @@
 #include "component_support.h"
 #include "wine_test.h"
 
-using namespace component_test;
+using namespace qualden_test;
 
 namespace {
 
@@ -101,7 +101,8 @@ DWORD WINAPI Work(void* parameter) {
 
 // Runs kThreads threads; `throughCom(i)` says how thread i creates.
 template <class Choose>
-void RunThreads(Tally& tally, Choose throughCom) {
+void RunThreads(Tally& tally, Choose throughCom, std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
     GetClassObject();  // bound here, not by eight threads at once
     const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::vector<ThreadWork> work(kThreads);
@@ -118,7 +119,8 @@ void RunThreads(Tally& tally, Choose throughCom) {
              DWORD{WAIT_OBJECT_0});
 }
 
-void CheckTally(const Tally& tally, int threads) {
+void CheckTally(const Tally& tally, int threads, std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
     CHECK_EQ(tally.firstFailure.load(), HRESULT{S_OK});
     CHECK_EQ(tally.made.load(), threads * kRounds);
     CHECK_EQ(tally.used.load(), threads * kRounds);
@@ -154,7 +156,7 @@ TEST_CASE(ApartmentsAndTheExportTogether) {
 
 int main() {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const int result = ::wine_test::RunAll();
+    const int result = ::qualden_test::RunAll();
     CoUninitialize();
     return result;
 }

@@ -20,7 +20,7 @@ bool IsLetters(const std::wstring& text) {
 }
 
 TEST_CASE(TheFiveActionsOfTheInstalledProgram) {
-    varnick_test::RunningVarnick varnick(installedVarnick);
+    qualden_test::RunningVarnick varnick(installedVarnick);
     CHECK(varnick.started());
     HWND form = varnick.WaitForForm();
     CHECK(form != nullptr);
@@ -39,12 +39,12 @@ TEST_CASE(TheFiveActionsOfTheInstalledProgram) {
         {L"Varnick", lengthLabel + L"20\r\n\r\n返回字符串内容(LPSTR) = ", 20},
         {L"Varnick", lengthLabel + L"40\r\n\r\n返回字符串内容(BSTR) = ", 40},
     };
-    const auto buttons = varnick_test::Buttons(form);
+    const auto buttons = qualden_test::Buttons(form);
     CHECK_EQ(buttons.size(), std::size(rows));
     for (std::size_t i = 0; i < buttons.size() && i < std::size(rows); ++i) {
-        wine_test::Context context("Command", i + 1);
+        qualden_test::Context context("Command", i + 1);
         PostMessageW(buttons[i], BM_CLICK, 0, 0);
-        const auto box = wine_test::DismissNextBox(varnick.pid(), 20000);
+        const auto box = qualden_test::DismissNextBox(varnick.pid(), 20000);
         CHECK(box.has_value());
         if (!box) continue;
         CHECK_EQ(box->caption, std::wstring(rows[i].caption));
@@ -70,5 +70,5 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     installedVarnick = argv[1];
-    return wine_test::RunAll();
+    return qualden_test::RunAll();
 }

@@ -106,12 +106,12 @@ const Row kRows[] = {
 
 TEST_CASE(BadInputRaisesItsCodeWritesNothingShowsNoBox) {
     for (const auto& row : kRows) {
-        wine_test::Context context(row.story);
+        qualden_test::Context context(row.story);
         CallerMemory memory(row.prefix, row.nullPayload);
         const CallerMemory before = memory;
         Raised raised;
         {
-            wine_test::BoxWatcher watcher;
+            qualden_test::BoxWatcher watcher;
             raised = CallRaising([&] { row.call(memory); });
             CHECK_EQ(watcher.Seen().size(), std::size_t{0});
         }
@@ -134,7 +134,7 @@ TEST_CASE(AfterTheBadInputEveryExportStillWorks) {
     CHECK_EQ(Library().returnStr(40, &textRef), 40);
     CHECK(AllLetters(text.payload(), 40));
 
-    wine_test::BoxWatcher watcher;
+    qualden_test::BoxWatcher watcher;
     VARIANT record;
     record.vt = VT_I4;
     CHECK_EQ(Library().msgbox(&record), &record);

@@ -21,7 +21,7 @@ TEST_CASE(TheSystemRunsCodePage1252) { CHECK_EQ(GetACP(), UINT{1252}); }
 TEST_CASE(MsgboxLosesTheCjkCharactersOnTheWayToMessageBoxA) {
     VARIANT record;
     record.vt = VT_I4;
-    wine_test::BoxWatcher watcher;
+    qualden_test::BoxWatcher watcher;
     CHECK_EQ(Library().msgbox(&record), &record);
     const auto seen = watcher.Seen();
     CHECK_EQ(seen.size(), std::size_t{1});
@@ -49,11 +49,11 @@ TEST_CASE(MsgboxVBDecodesThePayloadAs1252) {
         {"what the caller converted from the CJK text", ToAnsi(L"测试字符串参数传入"), L"?????????"},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.story);
+        qualden_test::Context context(row.story);
         const AnsiBstr text(row.payload);
         VARIANT record;
         record.vt = VT_I4;
-        wine_test::BoxWatcher watcher;
+        qualden_test::BoxWatcher watcher;
         const Raised raised = CallRaising([&] { Library().msgboxVB(&record, text.payload()); });
         CHECK_EQ(raised.code, DWORD{0});
         const auto seen = watcher.Seen();

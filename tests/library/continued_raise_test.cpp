@@ -67,7 +67,7 @@ int Child(int row) {
 
 TEST_CASE(AContinuedRaiseEndsTheProcessWithItsCode) {
     for (int row = 0; row < static_cast<int>(std::size(kRows)); ++row) {
-        wine_test::Context context(kRows[row].call);
+        qualden_test::Context context(kRows[row].call);
         wchar_t arguments[32];
         std::swprintf(arguments, std::size(arguments), L"child %d", row);
         const ChildResult child = RunSelf(arguments);
@@ -79,5 +79,5 @@ TEST_CASE(AContinuedRaiseEndsTheProcessWithItsCode) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "child") return Child(std::atoi(argv[2]));
-    return wine_test::RunAll();
+    return qualden_test::RunAll();
 }

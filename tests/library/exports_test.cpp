@@ -62,7 +62,7 @@ TEST_CASE(ExportDirectoryNamesTheModuleAndTheFivePlainOrdinals) {
     CHECK_EQ(exports.ordinalBase, DWORD{1});
     CHECK_EQ(exports.functionCount, DWORD{std::size(kPlainExports) + std::size(kServerExports)});
     for (const auto& expected : kPlainExports) {
-        wine_test::Context row(expected.name);
+        qualden_test::Context row(expected.name);
         const ExportedName* entry = FindName(exports, expected.name);
         CHECK(entry != nullptr);
         if (entry == nullptr) continue;
@@ -80,7 +80,7 @@ TEST_CASE(EveryExportedNameIsUndecoratedAndKnown) {
     const ExportDirectory exports = MappedImage(LibraryModule()).Exports();
     CHECK_EQ(exports.names.size(), std::size(kPlainExports) + std::size(kServerExports));
     for (const auto& entry : exports.names) {
-        wine_test::Context row(entry.name, " @", entry.ordinal);
+        qualden_test::Context row(entry.name, " @", entry.ordinal);
         CHECK(entry.name.find('@') == std::string::npos);
         CHECK(!entry.name.empty() && entry.name[0] != '_');
         const NamedOrdinal* known = FindKnown(entry.name);
@@ -104,7 +104,7 @@ TEST_CASE(ImportsKernel32AndTheCRuntimeOnly) {
         return false;
     };
     for (const auto& module : modules) {
-        wine_test::Context row(module);
+        qualden_test::Context row(module);
         CHECK(among(module, kAllowed));
     }
     CHECK(image.DelayImportedModules().empty());
@@ -114,7 +114,7 @@ TEST_CASE(ImportsKernel32AndTheCRuntimeOnly) {
 #if defined(__i386__)
 TEST_CASE(CalleeRemovesItsArguments) {
     const auto& library = Library();
-    wine_test::BoxWatcher watcher;  // the two message exports show a box each
+    qualden_test::BoxWatcher watcher;  // the two message exports show a box each
     VARIANT record{};
     char buffer[8] = {};
     char payload[8] = {};
@@ -141,7 +141,7 @@ TEST_CASE(CalleeRemovesItsArguments) {
          3, 0},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.name);
+        qualden_test::Context context(row.name);
         CHECK_EQ(row.call.bytesLeft, row.bytesLeft);
         CHECK_EQ(row.call.result, row.wanted);
     }
@@ -178,7 +178,7 @@ TEST_CASE(AddNumSumsOrRaisesOverflow) {
     constexpr std::int32_t kUntouched = 0x5EED;
     const auto add = Library().addNum;
     for (const auto& row : kRows) {
-        wine_test::Context context("TestAddNum(", row.a, ", ", row.b, ")");
+        qualden_test::Context context("TestAddNum(", row.a, ", ", row.b, ")");
         std::int32_t got = kUntouched;
         const Raised raised = CallRaising([&] { got = add(row.a, row.b); });
         if (row.overflows) {

@@ -80,7 +80,7 @@ TEST_CASE(EveryLevelGivesThePlainLetters) {
         std::printf("  %s: compared\n", ToString(level));
         for (const auto start : starts) {
             for (const auto n : counts) {
-                wine_test::Context context(ToString(level), ", start ", start, ", n ", n);
+                qualden_test::Context context(ToString(level), ", start ", start, ", n ", n);
                 RandomSource source(start);
                 std::vector<std::uint8_t> out(static_cast<std::size_t>(n) + 64, kGuard);
                 const auto written = MisalignedCall(n, out.data(), source, qualden::KernelFor(level));

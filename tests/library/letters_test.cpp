@@ -27,7 +27,7 @@ TEST_CASE(ReturnByteCountsUpToTheFirstZeroByte) {
         {"count 1000 into 1001 zero bytes", 1000, std::string(1001, '\0'), 1000},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.story);
+        qualden_test::Context context(row.story);
         std::string buffer = row.buffer;
         std::int32_t got = -1;
         const Raised raised = CallRaising([&] { got = Library().returnByte(row.count, buffer.data()); });
@@ -54,7 +54,7 @@ TEST_CASE(ReturnStrWritesOnlyTheFirstCountPayloadBytes) {
         {"count 2, zero bytes inside the rest", 2, "ab\0cd\0ef"s},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.story);
+        qualden_test::Context context(row.story);
         const AnsiBstr text(row.payload);
         char* textRef = text.payload();
         std::int32_t got = -1;
@@ -75,7 +75,7 @@ TEST_CASE(EveryLetterOccursAndNothingElse) {
     std::set<char> seen;
     std::string letters(260, '\0');
     for (int call = 0; call < 40; ++call) {
-        wine_test::Context context("call ", call);
+        qualden_test::Context context("call ", call);
         std::string buffer(letters.size() + 1, '\0');
         char* textRef = letters.data();
         CHECK_EQ(Library().returnByte(static_cast<std::int32_t>(letters.size()), buffer.data()),
@@ -107,7 +107,7 @@ TEST_CASE(SuccessiveCallsContinueTheSequence) {
     }
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         for (std::size_t j = i + 1; j < drawn.size(); ++j) {
-            wine_test::Context context("calls ", i, " and ", j);
+            qualden_test::Context context("calls ", i, " and ", j);
             CHECK(drawn[i] != drawn[j]);
         }
     }

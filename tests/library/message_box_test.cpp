@@ -32,9 +32,9 @@ VARIANT FilledRecord() {
 }
 
 // Checks one dismissed box against what the caller should have seen.
-void CheckBox(const std::vector<wine_test::SeenBox>& seen, const std::wstring& text, bool icon, HWND owner,
+void CheckBox(const std::vector<qualden_test::SeenBox>& seen, const std::wstring& text, bool icon, HWND owner,
               std::source_location where = std::source_location::current()) {
-    const wine_test::CalledFrom scope(where);
+    const qualden_test::CalledFrom scope(where);
     CHECK_EQ(seen.size(), std::size_t{1});
     if (seen.empty()) return;
     const auto& box = seen.front();
@@ -58,7 +58,7 @@ TEST_CASE(MsgboxShowsTheFixedTextWithoutIconOrOwner) {
     // Twice without a window, then once while the caller has an active
     // window: the box never takes an owner.
     for (int call = 0; call < 3; ++call) {
-        wine_test::Context context("call ", call);
+        qualden_test::Context context("call ", call);
         std::optional<OwnerWindow> window;
         if (call == 2) {
             window.emplace();
@@ -66,7 +66,7 @@ TEST_CASE(MsgboxShowsTheFixedTextWithoutIconOrOwner) {
         }
         VARIANT record = FilledRecord();
         VARIANT* returned = nullptr;
-        wine_test::BoxWatcher watcher;
+        qualden_test::BoxWatcher watcher;
         const Raised raised = CallRaising([&] { returned = Library().msgbox(&record); });
         CHECK_EQ(raised.code, DWORD{0});
         CheckBox(watcher.Seen(), kApiText, false, nullptr);
@@ -97,10 +97,10 @@ TEST_CASE(MsgboxVBShowsTheCallersTextWithTheInformationIcon) {
     };
     CHECK_EQ(gbk.byteLength(), UINT{18});
     for (const auto& row : rows) {
-        wine_test::Context context(row.story);
+        qualden_test::Context context(row.story);
         VARIANT record = FilledRecord();
         VARIANT* returned = nullptr;
-        wine_test::BoxWatcher watcher;
+        qualden_test::BoxWatcher watcher;
         const Raised raised = CallRaising([&] { returned = Library().msgboxVB(&record, row.payload); });
         CHECK_EQ(raised.code, DWORD{0});
         CheckBox(watcher.Seen(), row.wanted, true, nullptr);
@@ -114,7 +114,7 @@ TEST_CASE(MsgboxVBIsModalToTheCallersActiveWindow) {
     CHECK_EQ(GetActiveWindow(), window.get());
     const AnsiBstr text("owned");
     VARIANT record = FilledRecord();
-    wine_test::BoxWatcher watcher;
+    qualden_test::BoxWatcher watcher;
     const Raised raised = CallRaising([&] { Library().msgboxVB(&record, text.payload()); });
     CHECK_EQ(raised.code, DWORD{0});
     CheckBox(watcher.Seen(), L"owned", true, window.get());

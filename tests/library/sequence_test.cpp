@@ -116,5 +116,5 @@ TEST_CASE(ASectionTheLibraryDidNotMakeIsLeftAlone) {
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "twice") return DrawTwice();
     if (argc == 2 && std::string(argv[1]) == "stranger") return DrawBesideAStranger();
-    return wine_test::RunAll();
+    return qualden_test::RunAll();
 }

@@ -10,10 +10,8 @@
 #include "child_process.h"
 #include "window_text.h"
 
-namespace varnick_test {
+namespace qualden_test {
 
-using wine_test::WaitFor;
-using wine_test::WindowText;
 
 // Form1's buttons, in the order of its children (the tab order).
 std::vector<HWND> Buttons(HWND form);
@@ -47,7 +45,7 @@ public:
     DWORD CloseAndWait(HWND form);
 
 private:
-    wine_test::ChildProcess child_;  // ended on destruction if still running
+    qualden_test::ChildProcess child_;  // ended on destruction if still running
 };
 
-}  // namespace varnick_test
+}  // namespace qualden_test

@@ -20,10 +20,10 @@
 
 namespace {
 
-using varnick_test::Buttons;
-using varnick_test::RunningVarnick;
-using varnick_test::WaitFor;
-using varnick_test::WindowText;
+using qualden_test::Buttons;
+using qualden_test::RunningVarnick;
+using qualden_test::WaitFor;
+using qualden_test::WindowText;
 
 constexpr DWORD kBoxTimeoutMs = 20000;
 
@@ -52,7 +52,7 @@ const ButtonRow kButtonRows[] = {
     {L"返回指定长度随机字符串测试(BSTR)", {21, 156, 265, 190}},
 };
 
-std::wstring VarnickPath() { return varnick_test::OwnFolder() + L"Varnick.exe"; }
+std::wstring VarnickPath() { return qualden_test::OwnFolder() + L"Varnick.exe"; }
 
 HWND FocusOf(DWORD threadId) {
     GUITHREADINFO info{};
@@ -68,28 +68,29 @@ bool IsLetters(const std::wstring& text) {
 }
 
 // A box as the user saw it, with its icon told apart inside the program.
-struct Seen : wine_test::SeenBox {
+struct Seen : qualden_test::SeenBox {
     BoxIcon icon = BoxIcon::NoBox;
 };
 
 // Waits for the next box of `varnick`, reads it and its icon and dismisses it.
 std::optional<Seen> DismissNextBox(RunningVarnick& varnick) {
     HWND box = nullptr;
-    if (!WaitFor([&] { return (box = wine_test::FindBox(varnick.pid())) != nullptr; }, kBoxTimeoutMs))
+    if (!WaitFor([&] { return (box = qualden_test::FindBox(varnick.pid())) != nullptr; }, kBoxTimeoutMs))
         return std::nullopt;
     Seen seen;
-    static_cast<wine_test::SeenBox&>(seen) = wine_test::ReadBox(box);
+    static_cast<qualden_test::SeenBox&>(seen) = qualden_test::ReadBox(box);
     BoxIconProbe probe{box, BoxIcon::NoBox};
-    if (varnick.RunInside(varnick_test::OwnFolder() + L"varnick_icon_probe.dll", "ReadBoxIcon", &probe, sizeof probe))
+    if (varnick.RunInside(qualden_test::OwnFolder() + L"varnick_icon_probe.dll", "ReadBoxIcon", &probe, sizeof probe))
         seen.icon = probe.icon;
-    wine_test::PressOk(box);
+    qualden_test::PressOk(box);
     // Wait for it to go, so the next search cannot find it again.
     WaitFor([&] { return !IsWindow(box); }, kBoxTimeoutMs);
     return seen;
 }
 
 // Presses button `index` and returns the box it shows, dismissed.
-std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index) {
+std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index, std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
     const auto buttons = Buttons(form);
     if (index >= buttons.size()) return std::nullopt;
     PostMessageW(buttons[index], BM_CLICK, 0, 0);
@@ -107,7 +108,7 @@ public:
         folder_ = std::wstring(temp) + name + L"\\";
         CreateDirectoryW(folder_.c_str(), nullptr);
         if (withProgram) Copy(VarnickPath(), L"Varnick.exe");
-        if (library != nullptr) Copy(varnick_test::OwnFolder() + library, L"Qualden.dll");
+        if (library != nullptr) Copy(qualden_test::OwnFolder() + library, L"Qualden.dll");
     }
     ~ScratchFolder() {
         for (const auto& file : files_) DeleteFileW(file.c_str());
@@ -153,7 +154,7 @@ TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
             int size, colours, bits;
         } const wanted[] = {{32, 2, 1}, {32, 16, 4}, {16, 16, 4}};
         for (int i = 0; i < count && i < 3; ++i) {
-            wine_test::Context row("icon image ", i);
+            qualden_test::Context row("icon image ", i);
             const BYTE* entry = bytes + 6 + 14 * i;  // GRPICONDIRENTRY
             WORD bits = 0;
             std::memcpy(&bits, entry + 6, 2);
@@ -202,7 +203,7 @@ TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
     CHECK_EQ(buttons.size(), std::size_t{5});
     FontProbe probe{};
     for (std::size_t i = 0; i < buttons.size() && i < 5; ++i) {
-        wine_test::Context row("Command", i + 1);
+        qualden_test::Context row("Command", i + 1);
         probe.buttons[i] = buttons[i];
         wchar_t className[32] = {};
         GetClassNameW(buttons[i], className, 32);
@@ -227,7 +228,7 @@ TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
     CHECK(WaitFor([&] { return FocusOf(varnick.threadId()) == first; }, 5000));
     CHECK_EQ(FocusOf(varnick.threadId()), first);
     for (std::size_t step = 1; step <= buttons.size(); ++step) {
-        wine_test::Context row("Tab press ", step);
+        qualden_test::Context row("Tab press ", step);
         HWND want = buttons[step % buttons.size()];
         PostMessageW(FocusOf(varnick.threadId()), WM_KEYDOWN, VK_TAB, 0);
         PostMessageW(FocusOf(varnick.threadId()), WM_KEYUP, VK_TAB, 0xC0000000);
@@ -237,10 +238,10 @@ TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
 
     CHECK(!varnick.HasModule(L"Qualden.dll"));
 
-    CHECK(varnick.RunInside(varnick_test::OwnFolder() + L"varnick_font_probe.dll", "ReadButtonFonts", &probe,
+    CHECK(varnick.RunInside(qualden_test::OwnFolder() + L"varnick_font_probe.dll", "ReadButtonFonts", &probe,
                             sizeof probe));
     for (int i = 0; i < kProbedButtons; ++i) {
-        wine_test::Context row("font of Command", i + 1);
+        qualden_test::Context row("font of Command", i + 1);
         const LOGFONTW& font = probe.fonts[i];
         CHECK(probe.read[i]);
         CHECK_EQ(std::wstring(font.lfFaceName), std::wstring(L"宋体"));
@@ -252,7 +253,7 @@ TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
 
     // The title bar and the task switcher show the program's own icon, not the default one.
     FormIconProbe icons{form, FALSE, FALSE, TRUE};
-    CHECK(varnick.RunInside(varnick_test::OwnFolder() + L"varnick_icon_probe.dll", "ReadFormIcons", &icons,
+    CHECK(varnick.RunInside(qualden_test::OwnFolder() + L"varnick_icon_probe.dll", "ReadFormIcons", &icons,
                             sizeof icons));
     CHECK(icons.bigIsProgram);
     CHECK(icons.smallIsProgram);
@@ -278,7 +279,7 @@ TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
         {L"Varnick", L"返回字符串长度 = 40"},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        wine_test::Context context("Space on Command", i + 1);
+        qualden_test::Context context("Space on Command", i + 1);
         RunningVarnick varnick(VarnickPath());
         HWND form = varnick.WaitForForm();
         CHECK(form != nullptr);
@@ -332,7 +333,7 @@ TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
     std::vector<std::pair<std::size_t, std::wstring>> letters;  // button, letters its box showed
     for (int round = 0; round < 2; ++round) {
         for (const auto& row : rows) {
-            wine_test::Context context("round ", round, ", Command", row.button + 1);
+            qualden_test::Context context("round ", round, ", Command", row.button + 1);
             const auto box = Press(varnick, form, row.button);
             CHECK(box.has_value());
             if (!box) continue;
@@ -360,7 +361,7 @@ TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
     for (std::size_t i = 0; i < letters.size(); ++i) {
         for (std::size_t j = i + 1; j < letters.size(); ++j) {
             if (letters[i].first != letters[j].first) continue;
-            wine_test::Context context("letters of box ", i, " and ", j);
+            qualden_test::Context context("letters of box ", i, " and ", j);
             CHECK(letters[i].second != letters[j].second);
         }
     }
@@ -378,14 +379,15 @@ struct PressRow {
 // Starts the Varnick in `folder` and presses the rows' buttons in turn, twice
 // round: every box is Varnick's own, owned by Form1, an error box has the
 // error icon and comes alone, and the window outlives every error.
-void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows) {
+void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows, std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
     RunningVarnick varnick(folder.Varnick());
     HWND form = varnick.WaitForForm();
     CHECK(form != nullptr);
     if (form == nullptr) return;
     for (int round = 1; round <= 2; ++round) {
         for (const auto& row : rows) {
-            wine_test::Context context("round ", round, ", Command", row.button + 1);
+            qualden_test::Context context("round ", round, ", Command", row.button + 1);
             const auto box = Press(varnick, form, row.button);
             CHECK(box.has_value());
             if (!box) continue;
@@ -400,7 +402,7 @@ void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows
             }
             CHECK_EQ(box->text, row.text);
             // An error box comes alone.
-            CHECK(!WaitFor([&] { return wine_test::FindBox(varnick.pid()) != nullptr; }, 300));
+            CHECK(!WaitFor([&] { return qualden_test::FindBox(varnick.pid()) != nullptr; }, 300));
         }
     }
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
@@ -424,7 +426,7 @@ TEST_CASE(MissingExportsAndLibraryExceptionsShowTheErrorBox) {
 
 TEST_CASE(ALibraryLackingOneExportFailsOnlyItsButton) {
     ScratchFolder folder(L"varnick_lacking_export", L"lacking_export\\Qualden.dll");
-    folder.Copy(varnick_test::OwnFolder() + L"Qualden.dll", L"QualdenReal.dll");
+    folder.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"QualdenReal.dll");
     CheckPresses(folder, {
         {3, L"在 Qualden.dll 中找不到函数 TestReturnByte(系统错误 127)。", true},
         {2, L"10000", false},
@@ -442,7 +444,7 @@ TEST_CASE(AFailedBindingIsTriedAgainOnTheNextPress) {
     auto box = Press(varnick, form, 2);
     CHECK(box.has_value());
     if (box) CHECK_EQ(box->text, std::wstring(L"无法加载 Qualden.dll(系统错误 126)。"));
-    folder.Copy(varnick_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
+    folder.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
     box = Press(varnick, form, 2);
     CHECK(box.has_value());
     if (box) CHECK_EQ(box->text, std::wstring(L"10000"));
@@ -466,7 +468,7 @@ TEST_CASE(ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
     CHECK(!varnick.HasModule(L"Qualden.dll"));
     CHECK(!working.Holds(L"planted_ran"));
 
-    program.Copy(varnick_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
+    program.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
     box = Press(varnick, form, 2);
     CHECK(box.has_value());
     if (box) CHECK_EQ(box->text, std::wstring(L"10000"));
@@ -485,7 +487,7 @@ TEST_CASE(AStringReplacedByTheLibraryIsShownAndFreedOnce) {
     if (form == nullptr) return;
     const std::wstring letters(std::begin(kReplacementLetters), std::end(kReplacementLetters) - 1);
     for (int press = 1; press <= 2; ++press) {
-        wine_test::Context context("press ", press);
+        qualden_test::Context context("press ", press);
         const auto box = Press(varnick, form, 4);
         CHECK(box.has_value());
         if (box) CHECK_EQ(box->text, L"返回字符串长度 = 40\r\n\r\n返回字符串内容(BSTR) = " + letters);
@@ -505,5 +507,5 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--dpi") == 0) wantedDpi = std::atoi(argv[i + 1]);
     }
-    return wine_test::RunAll();
+    return qualden_test::RunAll();
 }

@@ -13,8 +13,8 @@
 #include "wine_test.h"
 
 using qualden_test::Library;
-using stress::Footprint;
-using stress::MeasureFootprint;
+using qualden_test::Footprint;
+using qualden_test::MeasureFootprint;
 
 namespace {
 
@@ -74,7 +74,7 @@ const Row kRows[] = {
 };
 
 void PrintFootprint(const char* when, const Footprint& footprint) {
-    std::printf("  %-18s %s\n", when, stress::Describe(footprint).c_str());
+    std::printf("  %-18s %s\n", when, qualden_test::Describe(footprint).c_str());
     std::fflush(stdout);
 }
 
@@ -82,7 +82,7 @@ void PrintFootprint(const char* when, const Footprint& footprint) {
 
 TEST_CASE(CaughtFaultsOnCallerMemoryLeaveNothingBehind) {
     for (const auto& row : kRows) {
-        wine_test::Context context(row.call);
+        qualden_test::Context context(row.call);
         auto fault = row.fault;
         CHECK_EQ(qualden::CallCatching(IsAccessViolation, fault), DWORD{EXCEPTION_ACCESS_VIOLATION});  // warm-up
         const Footprint before = MeasureFootprint();

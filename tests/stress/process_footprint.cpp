@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <psapi.h>
 
-namespace stress {
+namespace qualden_test {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string Describe(const Footprint& footprint) {
     return text;
 }
 
-}  // namespace stress
+}  // namespace qualden_test

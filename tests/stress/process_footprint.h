@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace stress {
+namespace qualden_test {
 
 struct Footprint {
     std::int64_t privateBytes = 0;
@@ -17,4 +17,4 @@ Footprint MeasureFootprint();
 
 std::string Describe(const Footprint& footprint);
 
-}  // namespace stress
+}  // namespace qualden_test

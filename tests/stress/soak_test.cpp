@@ -10,14 +10,15 @@
 
 #include "caller_strings.h"
 #include "bound_library.h"
+#include "owners.h"
 #include "process_footprint.h"
 #include "call_raising.h"
 #include "wine_test.h"
 
 using qualden_test::AllLetters;
 using qualden_test::Library;
-using stress::Footprint;
-using stress::MeasureFootprint;
+using qualden_test::Footprint;
+using qualden_test::MeasureFootprint;
 
 namespace {
 
@@ -101,19 +102,20 @@ void Soak(int rounds, Tally& tally) {
     }
 }
 
-void CheckTally(const Tally& tally) {
+void CheckTally(const Tally& tally, std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
     CHECK_EQ(tally.wrongSums, 0L);
     CHECK_EQ(tally.wrongLengths, 0L);
     CHECK_EQ(tally.nonLetters, 0L);
     CHECK_EQ(tally.wrongCodes, 0L);
     if (tally.firstWrongRow >= 0) {
-        wine_test::Context row(kRaising[tally.firstWrongRow].call);
+        qualden_test::Context row(kRaising[tally.firstWrongRow].call);
         CHECK_EQ(tally.firstWrongCode, kRaising[tally.firstWrongRow].code);
     }
 }
 
 void PrintFootprint(const char* when, const Footprint& footprint) {
-    std::printf("  %-18s %s\n", when, stress::Describe(footprint).c_str());
+    std::printf("  %-18s %s\n", when, qualden_test::Describe(footprint).c_str());
     std::fflush(stdout);
 }
 
@@ -127,8 +129,8 @@ TEST_CASE(FootprintSeesADeliberateLeak) {
     std::vector<void*> blocks;
     blocks.reserve(65536);
     for (int i = 0; i < 65536; ++i) blocks.push_back(HeapAlloc(GetProcessHeap(), 0, 64));
-    std::vector<HANDLE> events;
-    for (int i = 0; i < 64; ++i) events.push_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::vector<qualden::unique_handle> events;
+    for (int i = 0; i < 64; ++i) events.emplace_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const Footprint leaked = MeasureFootprint();
     PrintFootprint("before the leak", before);
     PrintFootprint("with 4 MiB, 64 ev", leaked);
@@ -143,12 +145,12 @@ TEST_CASE(FootprintSeesADeliberateLeak) {
         {"handles", leaked.handles - before.handles, 64},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.measure, " grew by ", row.grown);
+        qualden_test::Context context(row.measure, " grew by ", row.grown);
         CHECK(row.grown >= row.atLeast);
     }
 
     for (void* block : blocks) HeapFree(GetProcessHeap(), 0, block);
-    for (HANDLE event : events) CloseHandle(event);
+    events.clear();
 }
 
 TEST_CASE(MillionCallsLeaveNothingBehind) {
@@ -178,7 +180,7 @@ TEST_CASE(MillionCallsLeaveNothingBehind) {
         {"handles", after.handles - settled.handles, kHandleTolerance},
     };
     for (const auto& row : rows) {
-        wine_test::Context context(row.measure, " grew by ", row.grown, ", tolerance ", row.tolerance);
+        qualden_test::Context context(row.measure, " grew by ", row.grown, ", tolerance ", row.tolerance);
         CHECK(row.grown <= row.tolerance);
     }
     g_payload = nullptr;

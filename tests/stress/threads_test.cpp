@@ -12,6 +12,7 @@
 
 #include "caller_strings.h"
 #include "bound_library.h"
+#include "owners.h"
 #include "wine_test.h"
 
 using qualden_test::Library;
@@ -103,10 +104,7 @@ long SharedStretches(const std::array<Worker, kThreads>& workers) {
     return shared;
 }
 
-struct HandleClose {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleClose>;
+using OwnedHandle = qualden::unique_handle;
 
 }  // namespace
 
@@ -121,7 +119,7 @@ TEST_CASE(EightThreadsDrawDisjointLetters) {
         worker.start = start.get();
         worker.letters.reserve(static_cast<std::size_t>(kCallsPerThread) * kLetters);
         threads.emplace_back(CreateThread(nullptr, 0, WorkerMain, &worker, 0, nullptr));
-        CHECK(threads.back() != nullptr);
+        CHECK(static_cast<bool>(threads.back()));
     }
     SetEvent(start.get());
     std::vector<HANDLE> waitable;
@@ -132,7 +130,7 @@ TEST_CASE(EightThreadsDrawDisjointLetters) {
              DWORD{WAIT_OBJECT_0});
 
     for (int thread = 0; thread < kThreads; ++thread) {
-        wine_test::Context context("thread ", thread);
+        qualden_test::Context context("thread ", thread);
         const auto& worker = workers[thread];
         CHECK(!worker.threw);
         CHECK_EQ(worker.letters.size(), static_cast<std::size_t>(kCallsPerThread) * kLetters);
@@ -146,7 +144,7 @@ TEST_CASE(EightThreadsDrawDisjointLetters) {
     }
     for (char c = 'A'; c <= 'z'; ++c) {
         if (!qualden_test::IsLetter(static_cast<unsigned char>(c))) continue;
-        wine_test::Context context("letter ", c);
+        qualden_test::Context context("letter ", c);
         CHECK(seen[static_cast<unsigned char>(c)]);
     }
 

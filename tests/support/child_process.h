@@ -3,11 +3,12 @@
 
 #include <string>
 
+
 #include <windows.h>
 
 #include "owners.h"
 
-namespace wine_test {
+namespace qualden_test {
 
 class ChildProcess {
 public:
@@ -37,4 +38,14 @@ private:
 inline constexpr DWORD kDidNotRun = 0xFFFFFFFF;
 DWORD RunAndWait(const std::wstring& commandLine, DWORD timeoutMs = 60000);
 
-}  // namespace wine_test
+struct CapturedRun {
+    bool started = false;
+    DWORD exitCode = kDidNotRun;  // also when it did not end in time
+    std::string output;           // what it wrote to its standard output
+};
+
+// Runs `commandLine` in `folder` (empty: this process's current directory)
+// with its standard output captured, to its end or for `timeoutMs`.
+CapturedRun RunCapturing(std::wstring commandLine, const std::wstring& folder = {}, DWORD timeoutMs = 60000);
+
+}  // namespace qualden_test

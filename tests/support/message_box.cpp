@@ -2,7 +2,7 @@
 
 #include "window_text.h"
 
-namespace wine_test {
+namespace qualden_test {
 namespace {
 
 constexpr int kTextId = 0xFFFF;
@@ -113,4 +113,4 @@ DWORD WINAPI BoxWatcher::Run(void* self) {
     return 0;
 }
 
-}  // namespace wine_test
+}  // namespace qualden_test

@@ -10,7 +10,7 @@
 
 #include "owners.h"
 
-namespace wine_test {
+namespace qualden_test {
 
 struct SeenBox {
     std::wstring caption;
@@ -54,4 +54,4 @@ private:
     std::vector<SeenBox> seen_;
 };
 
-}  // namespace wine_test
+}  // namespace qualden_test

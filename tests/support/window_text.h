@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace wine_test {
+namespace qualden_test {
 
 // The window's text (a caption, a control's label), whatever its length.
 inline std::wstring WindowText(HWND window) {
@@ -26,4 +26,4 @@ bool WaitFor(Condition condition, DWORD timeoutMs = 20000) {
     return true;
 }
 
-}  // namespace wine_test
+}  // namespace qualden_test

@@ -14,7 +14,7 @@
 
 #include <windows.h>
 
-namespace wine_test {
+namespace qualden_test {
 
 struct Case {
     const char* name;
@@ -142,19 +142,19 @@ inline int RunAll() {
     return failed == 0 ? 0 : 1;
 }
 
-}  // namespace wine_test
+}  // namespace qualden_test
 
 #define WT_CONCAT_(a, b) a##b
 #define WT_CONCAT(a, b) WT_CONCAT_(a, b)
 
 #define TEST_CASE(name)                                                          \
     static void name();                                                          \
-    static const ::wine_test::Registrar WT_CONCAT(name, _registrar)(#name, name); \
+    static const ::qualden_test::Registrar WT_CONCAT(name, _registrar)(#name, name); \
     static void name()
 
 #define CHECK(condition)                                                         \
     do {                                                                         \
-        if (!(condition)) ::wine_test::Fail(__FILE__, __LINE__, "check failed: " #condition); \
+        if (!(condition)) ::qualden_test::Fail(__FILE__, __LINE__, "check failed: " #condition); \
     } while (0)
 
 #define CHECK_EQ(got, wanted)                                                                 \
@@ -162,10 +162,10 @@ inline int RunAll() {
         const auto& wt_got = (got);                                                           \
         const auto& wt_wanted = (wanted);                                                     \
         if (!(wt_got == wt_wanted))                                                           \
-            ::wine_test::Fail(__FILE__, __LINE__,                                             \
-                              std::string(#got " is ") + ::wine_test::Show(wt_got) +          \
-                                  ", wanted " + ::wine_test::Show(wt_wanted));                \
+            ::qualden_test::Fail(__FILE__, __LINE__,                                             \
+                              std::string(#got " is ") + ::qualden_test::Show(wt_got) +          \
+                                  ", wanted " + ::qualden_test::Show(wt_wanted));                \
     } while (0)
 
 #define WINE_TEST_MAIN \
-    int main() { return ::wine_test::RunAll(); }
+    int main() { return ::qualden_test::RunAll(); }

@@ -17,8 +17,8 @@
 
 namespace {
 
-using varnick_test::RunningVarnick;
-using varnick_test::WaitFor;
+using qualden_test::RunningVarnick;
+using qualden_test::WaitFor;
 
 void Print(const std::wstring& text) {
     std::string bytes(
@@ -72,10 +72,10 @@ bool SaveScreenshot(HWND window, const std::wstring& path) {
 // Presses `button` of the running `varnick`, prints what its box says,
 // saves a picture of the box as `path` and dismisses it.
 bool PressAndSave(const RunningVarnick& varnick, HWND button, const std::wstring& path) {
-    Print(L"\"" + varnick_test::WindowText(button) + L"\"\n");
+    Print(L"\"" + qualden_test::WindowText(button) + L"\"\n");
     PostMessageW(button, BM_CLICK, 0, 0);
     HWND box = nullptr;
-    if (!WaitFor([&] { return (box = wine_test::FindBox(varnick.pid())) != nullptr; })) {
+    if (!WaitFor([&] { return (box = qualden_test::FindBox(varnick.pid())) != nullptr; })) {
         Print(L"  no box appeared\n");
         return false;
     }
@@ -83,9 +83,9 @@ bool PressAndSave(const RunningVarnick& varnick, HWND button, const std::wstring
     RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Sleep(300);
     const bool saved = SaveScreenshot(box, path);
-    const wine_test::SeenBox seen = wine_test::ReadBox(box);
+    const qualden_test::SeenBox seen = qualden_test::ReadBox(box);
     Print(L"  caption: " + seen.caption + L"\n  text:    " + seen.text + L"\n");
-    wine_test::PressOk(box);
+    qualden_test::PressOk(box);
     WaitFor([&] { return !IsWindow(box); });
     return saved;
 }
@@ -103,7 +103,7 @@ bool Demonstrate(const std::wstring& exePath, const std::wstring& folder, const 
     RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Sleep(500);
     bool saved = !pictureForm || SaveScreenshot(form, folder + L"form1.bmp");
-    const auto all = varnick_test::Buttons(form);
+    const auto all = qualden_test::Buttons(form);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (buttons[i] >= all.size()) return false;
         Print(L"Command" + std::to_wstring(buttons[i] + 1) + L" ");
@@ -123,7 +123,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const std::wstring folder = std::wstring(argv[1]) + L"\\";
-    bool ok = Demonstrate(varnick_test::OwnFolder() + L"Varnick.exe", folder, {0, 1, 2, 3, 4},
+    bool ok = Demonstrate(qualden_test::OwnFolder() + L"Varnick.exe", folder, {0, 1, 2, 3, 4},
                           {L"box1.bmp", L"box2.bmp", L"box3.bmp", L"box4.bmp", L"box5.bmp"}, true);
 
     // A copy of the program alone in a folder of its own: its first press
@@ -133,7 +133,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring alone = std::wstring(temp) + L"varnick_demo_alone\\";
     CreateDirectoryW(alone.c_str(), nullptr);
     const std::wstring copy = alone + L"Varnick.exe";
-    if (CopyFileW((varnick_test::OwnFolder() + L"Varnick.exe").c_str(), copy.c_str(), FALSE)) {
+    if (CopyFileW((qualden_test::OwnFolder() + L"Varnick.exe").c_str(), copy.c_str(), FALSE)) {
         Print(L"Without Qualden.dll: ");
         ok = Demonstrate(copy, folder, {2}, {L"missing_library.bmp"}, false) && ok;
     } else {

@@ -13,6 +13,10 @@ namespace bench {
 // did not start, ended first, or showed no such window within `timeoutMs`.
 std::optional<double> SecondsToWindow(const std::wstring& program, const std::wstring& caption, DWORD timeoutMs);
 
+// Seconds from starting `program` with `arguments` to its end; null unless
+// it ended with exit code 0.
+std::optional<double> SecondsToRun(const std::wstring& program, const std::wstring& arguments);
+
 // Runs `program` to its end and returns what it wrote to standard output,
 // or null when it did not start or did not end with exit code 0.
 std::optional<std::string> OutputOf(const std::wstring& program, DWORD timeoutMs, const std::wstring& arguments = {});
