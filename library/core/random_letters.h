@@ -27,7 +27,7 @@ constexpr std::uint8_t LetterFor(std::uint32_t value) noexcept {
     return (upper || lower) ? static_cast<std::uint8_t>(value) : 0;
 }
 
-// floor(ToFloat(k) * 125.0) in integers: k * 2^-24 * 125 is exact, so
+// floor(r * 125.0) for r = k * 2^-24, in integers: the product is exact, so
 // the floor is (k * 125) >> 24 and no floating-point status can arise.
 constexpr std::uint32_t ScaledDraw(std::uint32_t numerator) noexcept {
     return (numerator * 125u) >> RandomSource::kBits;

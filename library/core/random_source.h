@@ -39,10 +39,6 @@ public:
     // where the target has vector registers.
     static void DrawRun(std::uint64_t first, std::uint32_t (&numerators)[kRunLength]) noexcept;
 
-    static float ToFloat(std::uint32_t numerator) noexcept {
-        return static_cast<float>(numerator) * 0x1p-24f;
-    }
-
     std::uint64_t Position() const noexcept { return next_->load(std::memory_order_relaxed); }
 
     // Reserves `count` consecutive positions for the caller alone.

@@ -205,7 +205,7 @@ TEST(RandomSource, RunsEqualSingleDraws) {
 
 TEST(ScaledDraw, EqualsTheFloatProductFloorForEveryNumerator) {
     for (std::uint32_t k = 0; k < (1u << RandomSource::kBits); ++k) {
-        const double product = static_cast<double>(RandomSource::ToFloat(k)) * 125.0;
+        const double product = static_cast<double>(qualden_test::UnitValue(k)) * 125.0;
         const auto wanted = static_cast<std::uint32_t>(std::floor(product));
         if (qualden::ScaledDraw(k) != wanted) {
             FAIL() << "k = " << k << ": got " << qualden::ScaledDraw(k) << ", wanted " << wanted;
