@@ -27,12 +27,10 @@ inline SehFrame* TopFrame() noexcept {
     return frame;
 }
 
-inline void SetTopFrame(SehFrame* frame) noexcept {
-    __asm__ volatile("movl %0, %%fs:0" : : "r"(frame) : "memory");
-}
+inline void SetTopFrame(SehFrame* frame) noexcept { __asm__ volatile("movl %0, %%fs:0" : : "r"(frame) : "memory"); }
 
-extern "C" inline EXCEPTION_DISPOSITION __cdecl CatchingHandler(EXCEPTION_RECORD* record, void* establisher,
-                                                              CONTEXT*, void*) {
+extern "C" inline EXCEPTION_DISPOSITION __cdecl CatchingHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT*,
+                                                                void*) {
     auto* frame = static_cast<SehFrame*>(establisher);
     if ((record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0 ||
         !frame->filter(record->ExceptionCode)) {
@@ -119,7 +117,8 @@ inline void InstallCatchingHandler() noexcept {
 // The same for a callable object that returns nothing.
 template <class F>
 DWORD CallCatching(ExceptionFilter filter, F& body) {
-    return CallCatching(filter, [](void* self) { (*static_cast<F*>(self))(); }, &body);
+    return CallCatching(
+        filter, [](void* self) { (*static_cast<F*>(self))(); }, &body);
 }
 
 }  // namespace qualden

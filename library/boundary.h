@@ -9,9 +9,7 @@
 
 namespace qualden {
 
-constexpr DWORD ExceptionCodeFor(ErrorKind kind) noexcept {
-    return QUALDEN_E_FAMILY | static_cast<DWORD>(kind);
-}
+constexpr DWORD ExceptionCodeFor(ErrorKind kind) noexcept { return QUALDEN_E_FAMILY | static_cast<DWORD>(kind); }
 static_assert(ExceptionCodeFor(ErrorKind::Overflow) == QUALDEN_E_OVERFLOW);
 static_assert(ExceptionCodeFor(ErrorKind::IndexOutOfRange) == QUALDEN_E_INDEX);
 static_assert(ExceptionCodeFor(ErrorKind::FloatingPoint) == QUALDEN_E_FLOATING_POINT);
@@ -36,7 +34,8 @@ static_assert(ExceptionCodeFor(ErrorKind::SystemFunction) == QUALDEN_E_SYSTEM_FU
 template <class Body>
 auto AtBoundary(Body&& body) noexcept {
     const auto outcome = body();
-    if (!outcome) [[unlikely]] RaiseLibraryError(outcome.error());
+    if (!outcome) [[unlikely]]
+        RaiseLibraryError(outcome.error());
     return *outcome;
 }
 

@@ -50,11 +50,16 @@ void RandomStringBstrTest(HWND form) {
 
 void Run(ButtonAction action, HWND form) {
     switch (action) {
-        case ButtonAction::MessageBoxTestVB: return MessageBoxTestVB(form);
-        case ButtonAction::MessageBoxTestApi: return MessageBoxTestApi(form);
-        case ButtonAction::AddTwoNumbersTest: return AddTwoNumbersTest(form);
-        case ButtonAction::RandomStringLpstrTest: return RandomStringLpstrTest(form);
-        case ButtonAction::RandomStringBstrTest: return RandomStringBstrTest(form);
+        case ButtonAction::MessageBoxTestVB:
+            return MessageBoxTestVB(form);
+        case ButtonAction::MessageBoxTestApi:
+            return MessageBoxTestApi(form);
+        case ButtonAction::AddTwoNumbersTest:
+            return AddTwoNumbersTest(form);
+        case ButtonAction::RandomStringLpstrTest:
+            return RandomStringLpstrTest(form);
+        case ButtonAction::RandomStringBstrTest:
+            return RandomStringBstrTest(form);
     }
 }
 

@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double careful = reporter.rates["Careful"];
     for (const auto& [name, rate] : reporter.rates) {
-        if (careful > 0) std::printf("%-24s %8.1f million letters/s, %.2fx the careful loop\n", name.c_str(),
-                                     rate / 1e6, rate / careful);
+        if (careful > 0)
+            std::printf("%-24s %8.1f million letters/s, %.2fx the careful loop\n", name.c_str(), rate / 1e6,
+                        rate / careful);
     }
     benchmark::Shutdown();
 }

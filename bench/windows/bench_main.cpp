@@ -108,7 +108,9 @@ bool AllLetters(const char* bytes, std::int32_t count) {
         }
     }
 }
-[[gnu::noinline]] void MemsetCall(std::int32_t count, char* out) { std::memset(out, 'a', static_cast<std::size_t>(count)); }
+[[gnu::noinline]] void MemsetCall(std::int32_t count, char* out) {
+    std::memset(out, 'a', static_cast<std::size_t>(count));
+}
 
 using LetterLoop = void (*)(std::int32_t, char*);
 
@@ -182,7 +184,8 @@ void MeasureSmallCalls(const Exports& library) {
             };
             many(call);
             many(careful);
-            const auto [a, b] = bench::MedianPair(kSmallRepeats, [&] { many(call); }, [&] { many(careful); });
+            const auto [a, b] = bench::MedianPair(
+                kSmallRepeats, [&] { many(call); }, [&] { many(careful); });
             Row(std::string("one call of ") + ours.name + "(" + std::to_string(count) +
                     ") vs the careful loop behind a call",
                 Format("%.1f ns", a / kSmallCalls * 1e9), Format("%.1f ns", b / kSmallCalls * 1e9),
@@ -280,7 +283,8 @@ void MeasureFailure(const Exports& library) {
     };
     many(failing);
     many(bare);
-    const auto [a, b] = bench::MedianPair(kFailureRepeats, [&] { many(failing); }, [&] { many(bare); });
+    const auto [a, b] = bench::MedianPair(
+        kFailureRepeats, [&] { many(failing); }, [&] { many(bare); });
 
     const PVOID counter = AddVectoredExceptionHandler(1, CountException);
     g_exceptions = 0;
@@ -414,14 +418,15 @@ int main() {
         return reinterpret_cast<void*>(library ? GetProcAddress(library, name) : nullptr);
     };
     const Exports exports{reinterpret_cast<ReturnStr>(bind("TestReturnStr")),
-                          reinterpret_cast<ReturnByte>(bind("TestReturnByte")), reinterpret_cast<AddNum>(bind("TestAddNum"))};
+                          reinterpret_cast<ReturnByte>(bind("TestReturnByte")),
+                          reinterpret_cast<AddNum>(bind("TestAddNum"))};
     if (!exports.returnStr || !exports.returnByte || !exports.addNum) {
         std::fprintf(stderr, "Qualden.dll or its exports not found beside this program\n");
         return 1;
     }
 
-    std::printf("%s build; the letters run at the %s level of this processor\n\n", sizeof(void*) == 8 ? "64-bit" : "32-bit",
-                ToString(qualden::DetectLevel()));
+    std::printf("%s build; the letters run at the %s level of this processor\n\n",
+                sizeof(void*) == 8 ? "64-bit" : "32-bit", ToString(qualden::DetectLevel()));
     std::printf("| measure | Qualden | baseline | ratio | goal |\n|---|---|---|---|---|\n");
     MeasureLetters(exports);
     MeasureSmallCalls(exports);

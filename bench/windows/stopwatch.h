@@ -20,9 +20,7 @@ inline long long CounterNow() {
     return now.QuadPart;
 }
 
-inline double SecondsSince(long long start) {
-    return static_cast<double>(CounterNow() - start) / CounterFrequency();
-}
+inline double SecondsSince(long long start) { return static_cast<double>(CounterNow() - start) / CounterFrequency(); }
 
 inline double Median(std::vector<double> samples) {
     if (samples.empty()) return 0.0;

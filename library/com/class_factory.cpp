@@ -20,8 +20,10 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) n
 }
 
 HRESULT ClassFactory::LockServer(BOOL lock) noexcept {
-    if (lock) state_.Lock();
-    else state_.Unlock();
+    if (lock)
+        state_.Lock();
+    else
+        state_.Unlock();
     return S_OK;
 }
 

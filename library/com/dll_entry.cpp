@@ -27,12 +27,8 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     return qualden::com::GetClassObject(qualden::com::QualdenServer(), serverState, clsid, riid, ppv);
 }
 
-STDAPI DllRegisterServer() {
-    return qualden::com::RegisterServer(qualden::com::QualdenServer(), serverState);
-}
+STDAPI DllRegisterServer() { return qualden::com::RegisterServer(qualden::com::QualdenServer(), serverState); }
 
-STDAPI DllUnregisterServer() {
-    return qualden::com::UnregisterServer(qualden::com::QualdenServer(), serverState);
-}
+STDAPI DllUnregisterServer() { return qualden::com::UnregisterServer(qualden::com::QualdenServer(), serverState); }
 
 }  // extern "C"

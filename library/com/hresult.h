@@ -11,11 +11,16 @@ namespace qualden::com {
 
 constexpr HRESULT HresultFor(ErrorKind kind) noexcept {
     switch (kind) {
-        case ErrorKind::Overflow: return DISP_E_OVERFLOW;
-        case ErrorKind::IndexOutOfRange: return DISP_E_BADINDEX;
-        case ErrorKind::OutOfMemory: return E_OUTOFMEMORY;
-        case ErrorKind::InvalidPointer: return E_POINTER;
-        default: return E_UNEXPECTED;
+        case ErrorKind::Overflow:
+            return DISP_E_OVERFLOW;
+        case ErrorKind::IndexOutOfRange:
+            return DISP_E_BADINDEX;
+        case ErrorKind::OutOfMemory:
+            return E_OUTOFMEMORY;
+        case ErrorKind::InvalidPointer:
+            return E_POINTER;
+        default:
+            return E_UNEXPECTED;
     }
 }
 

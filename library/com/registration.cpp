@@ -203,12 +203,18 @@ KeyText KeyOf(const ValueRow& row, const ClassDescription& entry) noexcept {
 
 KeyText DataOf(const ValueRow& row, const ServerDescription& server, const ClassDescription& entry) noexcept {
     switch (row.data) {
-        case Data::ProgId: return KeyText(entry.progId);
-        case Data::ThreadingModel: return KeyText(entry.threadingModel);
-        case Data::LibId: return KeyText().Add(*server.libid);
-        case Data::Version: return VersionText(server);
-        case Data::Clsid: return KeyText().Add(*entry.clsid);
-        case Data::ModulePath: break;
+        case Data::ProgId:
+            return KeyText(entry.progId);
+        case Data::ThreadingModel:
+            return KeyText(entry.threadingModel);
+        case Data::LibId:
+            return KeyText().Add(*server.libid);
+        case Data::Version:
+            return VersionText(server);
+        case Data::Clsid:
+            return KeyText().Add(*entry.clsid);
+        case Data::ModulePath:
+            break;
     }
     return KeyText();  // the module path is too long for a key text; the caller passes it
 }
@@ -305,8 +311,10 @@ private:
             const PriorValue& prior = replaced_[i];
             unique_key key;
             if (OpenKey(prior.key.Get(), KEY_SET_VALUE, key) != ERROR_SUCCESS) continue;
-            if (prior.existed) sys::regSetValueEx.Get()(key.get(), prior.name, 0, prior.type, prior.data.get(), prior.size);
-            else sys::regDeleteValue.Get()(key.get(), prior.name);
+            if (prior.existed)
+                sys::regSetValueEx.Get()(key.get(), prior.name, 0, prior.type, prior.data.get(), prior.size);
+            else
+                sys::regDeleteValue.Get()(key.get(), prior.name);
         }
         // Children before their parents; keys that were there before stay.
         for (std::size_t i = createdCount_; i-- > 0;) sys::regDeleteKey.Get()(HKEY_CLASSES_ROOT, created_[i].Get());
@@ -475,7 +483,8 @@ HRESULT UnregisterServer(const ServerDescription& server, ServerState& state) no
     for (const auto& entry : server.classes) {
         for (const auto& row : kClassValues) note(DeleteValue(KeyOf(row, entry).Get(), row.name));
         // Children before parents: the reverse of the order they were written in.
-        for (std::size_t i = std::size(kClassValues); i-- > 0;) note(DeleteKeyIfEmpty(KeyOf(kClassValues[i], entry).Get()));
+        for (std::size_t i = std::size(kClassValues); i-- > 0;)
+            note(DeleteKeyIfEmpty(KeyOf(kClassValues[i], entry).Get()));
         note(DeleteInterfaceIfOurs(server, *entry.defaultInterface, 0));
         if (!otherBuildRegistered) note(DeleteInterfaceIfOurs(server, *entry.defaultInterface, kOtherView));
     }

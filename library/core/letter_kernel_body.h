@@ -28,9 +28,7 @@ constexpr std::uint32_t ScaledWord(std::uint32_t hashed) noexcept {
 
 // A 0..124 value is a letter when it lies in 65..90 or 97..122; setting bit 5
 // folds the upper-case range onto the lower-case one.
-constexpr bool IsLetterValue(std::uint32_t value) noexcept {
-    return (value | 0x20u) - 97u < 26u;
-}
+constexpr bool IsLetterValue(std::uint32_t value) noexcept { return (value | 0x20u) - 97u < 26u; }
 
 // Byte shuffle indices that gather the set bits of an 8-bit mask to the front,
 // for the levels with byte shuffles, and the number of set bits. Plain arrays

@@ -42,8 +42,8 @@ struct Sse2Block {
         const __m128i s3 = Scaled(_mm_add_epi32(first, _mm_set1_epi32(12)));
         const __m128i values = _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
         const __m128i folded = _mm_or_si128(values, _mm_set1_epi8(0x20));
-        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8(96)),
-                                             _mm_cmpgt_epi8(_mm_set1_epi8(123), folded));
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8(96)), _mm_cmpgt_epi8(_mm_set1_epi8(123), folded));
         return {values, static_cast<std::uint32_t>(_mm_movemask_epi8(letter))};
     }
 

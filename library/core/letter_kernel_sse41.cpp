@@ -20,9 +20,9 @@ inline __m128i Scaled(__m128i x) noexcept {
 // Gathers the letters of 16 byte values: the low eight to the front of the low
 // half, the high eight to the front of the high half; returns both counts.
 inline __m128i Gather(__m128i values, std::uint32_t mask) noexcept {
-    const __m128i indices = _mm_add_epi8(
-        _mm_set_epi64x(static_cast<long long>(kGather[(mask >> 8) & 0xFF]), static_cast<long long>(kGather[mask & 0xFF])),
-        _mm_set_epi64x(0x0808080808080808LL, 0));
+    const __m128i indices = _mm_add_epi8(_mm_set_epi64x(static_cast<long long>(kGather[(mask >> 8) & 0xFF]),
+                                                        static_cast<long long>(kGather[mask & 0xFF])),
+                                         _mm_set_epi64x(0x0808080808080808LL, 0));
     return _mm_shuffle_epi8(values, indices);
 }
 
@@ -49,8 +49,8 @@ struct Sse41Block {
         const __m128i s3 = Scaled(_mm_add_epi32(first, _mm_set1_epi32(12)));
         const __m128i values = _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
         const __m128i folded = _mm_or_si128(values, _mm_set1_epi8(0x20));
-        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8(96)),
-                                             _mm_cmpgt_epi8(_mm_set1_epi8(123), folded));
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8(96)), _mm_cmpgt_epi8(_mm_set1_epi8(123), folded));
         return {values, static_cast<std::uint32_t>(_mm_movemask_epi8(letter))};
     }
 

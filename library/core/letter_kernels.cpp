@@ -50,10 +50,14 @@ std::atomic<FillKernel> chosen{nullptr};
 
 const char* ToString(SimdLevel level) noexcept {
     switch (level) {
-        case SimdLevel::Plain: return "plain";
-        case SimdLevel::Sse2: return "SSE2";
-        case SimdLevel::Sse41: return "SSE4.1";
-        case SimdLevel::Avx2: return "AVX2";
+        case SimdLevel::Plain:
+            return "plain";
+        case SimdLevel::Sse2:
+            return "SSE2";
+        case SimdLevel::Sse41:
+            return "SSE4.1";
+        case SimdLevel::Avx2:
+            return "AVX2";
     }
     return "unknown";
 }
@@ -67,11 +71,15 @@ bool LevelSupported(SimdLevel level) noexcept {
 FillKernel KernelFor(SimdLevel level) noexcept {
     switch (level) {
 #if QUALDEN_X86_KERNELS
-        case SimdLevel::Avx2: return kernels::FillAvx2;
-        case SimdLevel::Sse41: return kernels::FillSse41;
-        case SimdLevel::Sse2: return kernels::FillSse2;
+        case SimdLevel::Avx2:
+            return kernels::FillAvx2;
+        case SimdLevel::Sse41:
+            return kernels::FillSse41;
+        case SimdLevel::Sse2:
+            return kernels::FillSse2;
 #endif
-        default: return kernels::FillPlain;
+        default:
+            return kernels::FillPlain;
     }
 }
 

@@ -42,9 +42,7 @@ public:
     std::uint64_t Position() const noexcept { return next_->load(std::memory_order_relaxed); }
 
     // Reserves `count` consecutive positions for the caller alone.
-    std::uint64_t Claim(std::uint64_t count) noexcept {
-        return next_->fetch_add(count, std::memory_order_relaxed);
-    }
+    std::uint64_t Claim(std::uint64_t count) noexcept { return next_->fetch_add(count, std::memory_order_relaxed); }
 
     // Returns the unused tail [used, claimEnd) of a claim when no later claim
     // exists, so that one thread calling alone sees one unbroken sequence.

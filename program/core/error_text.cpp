@@ -13,13 +13,20 @@ namespace {
 // The kind each of the library's codes reports.
 const wchar_t* LibraryErrorKind(std::uint32_t code) {
     switch (code) {
-        case QUALDEN_E_OVERFLOW: return L"溢出";
-        case QUALDEN_E_INDEX: return L"下标越界";
-        case QUALDEN_E_FLOATING_POINT: return L"浮点错误";
-        case QUALDEN_E_OUT_OF_MEMORY: return L"内存不足";
-        case QUALDEN_E_INVALID_POINTER: return L"无效指针";
-        case QUALDEN_E_SYSTEM_FUNCTION: return L"无法绑定系统函数";
-        default: return L"未知错误";
+        case QUALDEN_E_OVERFLOW:
+            return L"溢出";
+        case QUALDEN_E_INDEX:
+            return L"下标越界";
+        case QUALDEN_E_FLOATING_POINT:
+            return L"浮点错误";
+        case QUALDEN_E_OUT_OF_MEMORY:
+            return L"内存不足";
+        case QUALDEN_E_INVALID_POINTER:
+            return L"无效指针";
+        case QUALDEN_E_SYSTEM_FUNCTION:
+            return L"无法绑定系统函数";
+        default:
+            return L"未知错误";
     }
 }
 

@@ -39,9 +39,15 @@ inline constexpr std::array kButtons{
     ButtonLayout{L"Command1", L"消息框测试(VB)", {315, 180, 3660, 510}, IDC_COMMAND1, ButtonAction::MessageBoxTestVB},
     ButtonLayout{L"Command2", L"消息框测试(API)", {315, 720, 3660, 510}, IDC_COMMAND2, ButtonAction::MessageBoxTestApi},
     ButtonLayout{L"Command3", L"两数相加测试", {315, 1260, 3660, 510}, IDC_COMMAND3, ButtonAction::AddTwoNumbersTest},
-    ButtonLayout{L"Command4", L"返回指定长度随机字符串测试(LPSTR)", {315, 1800, 3660, 510}, IDC_COMMAND4,
+    ButtonLayout{L"Command4",
+                 L"返回指定长度随机字符串测试(LPSTR)",
+                 {315, 1800, 3660, 510},
+                 IDC_COMMAND4,
                  ButtonAction::RandomStringLpstrTest},
-    ButtonLayout{L"Command5", L"返回指定长度随机字符串测试(BSTR)", {315, 2340, 3660, 510}, IDC_COMMAND5,
+    ButtonLayout{L"Command5",
+                 L"返回指定长度随机字符串测试(BSTR)",
+                 {315, 2340, 3660, 510},
+                 IDC_COMMAND5,
                  ButtonAction::RandomStringBstrTest},
 };
 

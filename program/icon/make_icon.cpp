@@ -22,8 +22,21 @@ struct Rgb {
 
 // The 16 standard colours, in the usual order.
 constexpr std::array<Rgb, 16> kPalette16{{
-    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-    {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
     {255, 255, 255},
 }};
 constexpr std::array<Rgb, 2> kPalette2{{{0, 0, 0}, {255, 255, 255}}};
@@ -41,10 +54,14 @@ bool ReadSource(const char* path, Pixels& pixels) {
         if (line.empty() || line[0] == '#') continue;
         std::vector<int> row;
         for (char c : line) {
-            if (c == '.') row.push_back(kTransparent);
-            else if (c >= '0' && c <= '9') row.push_back(c - '0');
-            else if (c >= 'a' && c <= 'f') row.push_back(c - 'a' + 10);
-            else return false;
+            if (c == '.')
+                row.push_back(kTransparent);
+            else if (c >= '0' && c <= '9')
+                row.push_back(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                row.push_back(c - 'a' + 10);
+            else
+                return false;
         }
         pixels.push_back(row);
     }

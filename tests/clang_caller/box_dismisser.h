@@ -10,8 +10,8 @@
 typedef struct SeenBox {
     bool found;
     WCHAR caption[128];
-    WCHAR text[256];  /* the prompt static (id 0xFFFF) */
-    bool hasIcon;     /* the icon static (id 0x440) holds an icon */
+    WCHAR text[256]; /* the prompt static (id 0xFFFF) */
+    bool hasIcon;    /* the icon static (id 0x440) holds an icon */
 } SeenBox;
 
 typedef struct BoxDismisser {

@@ -23,7 +23,8 @@ int Summary(void);
 #define CHECK_INT(what, got, wanted) \
     Check((long long)(got) == (long long)(wanted), what, "got %lld, wanted %lld", (long long)(got), (long long)(wanted))
 
-#define CHECK_CODE(what, got, wanted) \
-    Check((got) == (wanted), what, "got exception 0x%08lX, wanted 0x%08lX", (unsigned long)(got), (unsigned long)(wanted))
+#define CHECK_CODE(what, got, wanted)                                                             \
+    Check((got) == (wanted), what, "got exception 0x%08lX, wanted 0x%08lX", (unsigned long)(got), \
+          (unsigned long)(wanted))
 
 #endif

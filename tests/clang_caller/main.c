@@ -18,9 +18,7 @@ enum { BoxTimeoutMs = 30000 };
 
 static const WCHAR Caption[] = L"呃............";
 
-static bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 static int CountLetters(const char* bytes, int count) {
     int letters = 0;
@@ -93,7 +91,8 @@ static void ReturnByte(void) {
     call = (ByteCall){0, untouched, 123};
     CHECK_CODE("TestReturnByte(0, buffer)", CallCatchingRaised(CallReturnByte, &call), QUALDEN_E_INDEX);
     CHECK_INT("TestReturnByte(0, buffer) result", call.result, 123);
-    Check(memcmp(untouched, "---", 4) == 0, "TestReturnByte(0, buffer) buffer", "got \"%s\", wanted \"---\"", untouched);
+    Check(memcmp(untouched, "---", 4) == 0, "TestReturnByte(0, buffer) buffer", "got \"%s\", wanted \"---\"",
+          untouched);
 }
 
 static void ReturnStr(void) {

@@ -8,14 +8,14 @@
 #if defined(__i386__)
 typedef void* ResumePoint[5];
 #define SAVE_RESUME_POINT(point) __builtin_setjmp(point)
-#define RESUME(point) __builtin_longjmp(point, 1)
+#define RESUME(point)            __builtin_longjmp(point, 1)
 #elif defined(__x86_64__)
 /* clang's __builtin_setjmp keeps the wrong frame pointer on x64 Windows.
  * msvcrt's _setjmp given no frame restores the registers on the jump back and
  * unwinds nothing, which is what is wanted here. */
 typedef jmp_buf ResumePoint;
 #define SAVE_RESUME_POINT(point) _setjmp(point, NULL)
-#define RESUME(point) longjmp(point, 1)
+#define RESUME(point)            longjmp(point, 1)
 #else
 #error "CallCatchingRaised supports x86 and x64"
 #endif
@@ -27,9 +27,7 @@ typedef struct Guard {
 
 static _Thread_local Guard* innermost;
 
-static BOOL IsLibraryCode(DWORD code) {
-    return QUALDEN_IS_ERROR(code);
-}
+static BOOL IsLibraryCode(DWORD code) { return QUALDEN_IS_ERROR(code); }
 
 /* Jumps back to the innermost guarded call of the raising thread, abandoning
  * the dispatch of the library's exception. */

@@ -9,8 +9,8 @@ namespace {
 // The mask test must hold for the code as other languages hold it: unsigned,
 // a negative 32-bit integer, or that integer widened to 64 bits.
 TEST(QualdenIsError, HoldsForEverySpellingOfTheFamily) {
-    const std::uint32_t codes[] = {QUALDEN_E_OVERFLOW,       QUALDEN_E_INDEX,           QUALDEN_E_FLOATING_POINT,
-                                   QUALDEN_E_OUT_OF_MEMORY,  QUALDEN_E_INVALID_POINTER, QUALDEN_E_SYSTEM_FUNCTION};
+    const std::uint32_t codes[] = {QUALDEN_E_OVERFLOW,      QUALDEN_E_INDEX,           QUALDEN_E_FLOATING_POINT,
+                                   QUALDEN_E_OUT_OF_MEMORY, QUALDEN_E_INVALID_POINTER, QUALDEN_E_SYSTEM_FUNCTION};
     for (const std::uint32_t code : codes) {
         const auto asInt32 = static_cast<std::int32_t>(code);
         EXPECT_TRUE(QUALDEN_IS_ERROR(code)) << std::hex << code;

@@ -103,9 +103,9 @@ TEST_CASE(CppClientCreatesClass1ByClsidAndByProgId) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.story);
         qualden::com_ptr<IUnknown> object;
-        CHECK_EQ(CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER, row.iid ? *row.iid : class1,
-                                  object.put_void()),
-                 S_OK);
+        CHECK_EQ(
+            CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER, row.iid ? *row.iid : class1, object.put_void()),
+            S_OK);
         if (object) CheckObject(object.get());
     }
 

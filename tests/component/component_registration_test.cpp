@@ -130,8 +130,10 @@ TEST_CASE(Regsvr32RegistersTwiceAndUnregistersCleanly) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.step);
         CHECK_EQ(Regsvr32(row.unregister), DWORD{0});
-        if (row.publishedAfter) CheckPublished();
-        else CheckNothingPublished();
+        if (row.publishedAfter)
+            CheckPublished();
+        else
+            CheckNothingPublished();
     }
 }
 
@@ -141,9 +143,9 @@ TEST_CASE(UnregisteringLeavesWhatOthersAddedBeside) {
     const std::wstring otherVersion = kTypeLibKey + L"\\2.0";
     for (const auto& key : {foreignKey, otherVersion}) {
         qualden::unique_hkey created;
-        CHECK_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, created.put(),
-                                 nullptr),
-                 LSTATUS{ERROR_SUCCESS});
+        CHECK_EQ(
+            RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, created.put(), nullptr),
+            LSTATUS{ERROR_SUCCESS});
     }
 
     CHECK_EQ(Regsvr32(true), DWORD{0});
@@ -214,7 +216,7 @@ TEST_CASE(UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
         const char* step;
         std::size_t copy;
         bool unregister;
-        bool capitals;       // the same path in another letter case
+        bool capitals;        // the same path in another letter case
         int registeredAfter;  // which copy the registry names afterwards; -1: none
     } rows[] = {
         {"register the first", 0, false, false, 0},
@@ -231,8 +233,10 @@ TEST_CASE(UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
         qualden_test::Context context(row.step);
         const std::wstring& path = row.capitals ? firstInCapitals : copies.Path(row.copy);
         CHECK_EQ(Regsvr32(row.unregister, path), DWORD{0});
-        if (row.registeredAfter < 0) CheckNothingPublished();
-        else CHECK(RegisteredAs(copies.Path(static_cast<std::size_t>(row.registeredAfter))));
+        if (row.registeredAfter < 0)
+            CheckNothingPublished();
+        else
+            CHECK(RegisteredAs(copies.Path(static_cast<std::size_t>(row.registeredAfter))));
     }
 }
 

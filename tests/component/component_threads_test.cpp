@@ -86,8 +86,7 @@ DWORD WINAPI Work(void* parameter) {
         } else {
             qualden::com_ptr<IClassFactory> factory;
             hr = GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.put_void());
-            if (SUCCEEDED(hr))
-                hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&object));
+            if (SUCCEEDED(hr)) hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&object));
         }
         if (FAILED(hr) || object == nullptr) {
             work.tally->Fail(hr);

@@ -8,9 +8,12 @@ using qualden::CheckedAdd;
 using qualden::ErrorKind;
 
 TEST(CheckedAdd, SumsInsideTheRange) {
-    struct Row { std::int32_t a, b, sum; };
+    struct Row {
+        std::int32_t a, b, sum;
+    };
     const Row rows[] = {
-        {1234, 8766, 10000}, {-5, 3, -2}, {INT32_MIN, INT32_MAX, -1}, {INT32_MAX, 0, INT32_MAX}, {INT32_MIN, 0, INT32_MIN},
+        {1234, 8766, 10000},       {-5, 3, -2}, {INT32_MIN, INT32_MAX, -1}, {INT32_MAX, 0, INT32_MAX},
+        {INT32_MIN, 0, INT32_MIN},
     };
     for (const auto& row : rows) {
         const auto sum = CheckedAdd(row.a, row.b);
@@ -20,7 +23,9 @@ TEST(CheckedAdd, SumsInsideTheRange) {
 }
 
 TEST(CheckedAdd, FailsWithOverflowAtTheEdges) {
-    struct Row { std::int32_t a, b; };
+    struct Row {
+        std::int32_t a, b;
+    };
     const Row rows[] = {{INT32_MAX, 1}, {INT32_MIN, -1}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}};
     for (const auto& row : rows) {
         const auto sum = CheckedAdd(row.a, row.b);

@@ -36,7 +36,11 @@ std::string Text(std::span<const std::byte> bytes) {
 }  // namespace
 
 TEST(PrefixedPayload, TheLengthComesFromThePrefixAlone) {
-    struct Row { std::int32_t prefix; std::string payload; std::string wanted; };
+    struct Row {
+        std::int32_t prefix;
+        std::string payload;
+        std::string wanted;
+    };
     const Row rows[] = {
         {4, std::string("AB\0C", 4), std::string("AB\0C", 4)},
         {1, "x", "x"},
@@ -62,7 +66,12 @@ TEST(PrefixedPayload, NullIsTheEmptyPayload) {
 }
 
 TEST(PrefixedPayload, FailsForBadPrefixesAndAddresses) {
-    struct Row { const char* what; std::optional<std::int32_t> prefix; std::uintptr_t address; ErrorKind kind; };
+    struct Row {
+        const char* what;
+        std::optional<std::int32_t> prefix;
+        std::uintptr_t address;
+        ErrorKind kind;
+    };
     const Row rows[] = {
         {"prefix 0", 0, 0, ErrorKind::IndexOutOfRange},
         {"prefix -1", -1, 0, ErrorKind::IndexOutOfRange},

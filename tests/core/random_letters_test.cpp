@@ -20,9 +20,7 @@ using qualden_test::PlainLetters;
 
 namespace {
 
-bool IsLetter(std::uint8_t byte) {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
+bool IsLetter(std::uint8_t byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
 constexpr std::uint8_t kGuard = 0xA5;
 constexpr std::size_t kGuardBytes = 64;
@@ -53,10 +51,14 @@ protected:
 
 std::string LevelName(const testing::TestParamInfo<SimdLevel>& info) {
     switch (info.param) {
-        case SimdLevel::Plain: return "Plain";
-        case SimdLevel::Sse2: return "Sse2";
-        case SimdLevel::Sse41: return "Sse41";
-        case SimdLevel::Avx2: return "Avx2";
+        case SimdLevel::Plain:
+            return "Plain";
+        case SimdLevel::Sse2:
+            return "Sse2";
+        case SimdLevel::Sse41:
+            return "Sse41";
+        case SimdLevel::Avx2:
+            return "Avx2";
     }
     return "Unknown";
 }
@@ -66,10 +68,15 @@ std::string LevelName(const testing::TestParamInfo<SimdLevel>& info) {
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, testing::ValuesIn(qualden::kSimdLevels), LevelName);
 
 TEST(RandomLetters, FailsForCountsBelowOneWithoutDrawingOrWriting) {
-    struct Row { std::int32_t n; ErrorKind kind; };
+    struct Row {
+        std::int32_t n;
+        ErrorKind kind;
+    };
     const Row rows[] = {
-        {0, ErrorKind::IndexOutOfRange}, {-1, ErrorKind::IndexOutOfRange},
-        {INT32_MIN + 1, ErrorKind::IndexOutOfRange}, {INT32_MIN, ErrorKind::Overflow},
+        {0, ErrorKind::IndexOutOfRange},
+        {-1, ErrorKind::IndexOutOfRange},
+        {INT32_MIN + 1, ErrorKind::IndexOutOfRange},
+        {INT32_MIN, ErrorKind::Overflow},
     };
     for (const auto& row : rows) {
         RandomSource source(77);
@@ -120,7 +127,10 @@ TEST(RandomLetters, EveryLetterOccursAndTheSpreadIsUniform) {
 TEST_P(EveryLevel, ContinuesOneSequenceAcrossCalls) {
     std::vector<std::int32_t> growing;
     for (int call = 0; call < 50; ++call) growing.push_back(1 + call * 7);
-    struct Row { std::uint64_t start; std::vector<std::int32_t> counts; };
+    struct Row {
+        std::uint64_t start;
+        std::vector<std::int32_t> counts;
+    };
     const Row rows[] = {
         {5, {1, 40, 20, 64, 129, 3, 700, 5000, 16, 4096, 4097}},
         {0, growing},
@@ -145,8 +155,17 @@ TEST_P(EveryLevel, ContinuesOneSequenceAcrossCalls) {
 // the whole position wraps.
 TEST_P(EveryLevel, MatchesThePlainAlgorithm) {
     const std::uint64_t starts[] = {
-        0, 1, 63, 1000003, 0xFFFFFFFFull - 200, 0xFFFFFFFFull - 63, 0xFFFFFFFFull - 17, 0xFFFFFFFFull,
-        0x1234567800000000ull - 1, 0xFFFFFFFFFFFFFFFFull - 5000000, 0xFFFFFFFFFFFFFFFFull - 100,
+        0,
+        1,
+        63,
+        1000003,
+        0xFFFFFFFFull - 200,
+        0xFFFFFFFFull - 63,
+        0xFFFFFFFFull - 17,
+        0xFFFFFFFFull,
+        0x1234567800000000ull - 1,
+        0xFFFFFFFFFFFFFFFFull - 5000000,
+        0xFFFFFFFFFFFFFFFFull - 100,
         0xFFFFFFFFFFFFFFFFull,
     };
     std::vector<std::int32_t> counts = {127, 128, 129, 500, 4095, 4096, 4097, 100001};

@@ -96,9 +96,8 @@ TEST(RandomLettersThreads, FillsUseDisjointDrawsOfTheOneSequence) {
     std::sort(all.begin(), all.end(), [](const Stretch& a, const Stretch& b) { return a.first < b.first; });
     ASSERT_GE(all.front().first, 1000u);
     for (std::size_t i = 1; i < all.size(); ++i) {
-        ASSERT_LE(all[i - 1].end, all[i].first)
-            << "[" << all[i - 1].first << ", " << all[i - 1].end << ") overlaps [" << all[i].first << ", "
-            << all[i].end << ")";
+        ASSERT_LE(all[i - 1].end, all[i].first) << "[" << all[i - 1].first << ", " << all[i - 1].end << ") overlaps ["
+                                                << all[i].first << ", " << all[i].end << ")";
     }
     EXPECT_LE(all.back().end, shared.Position());
 }

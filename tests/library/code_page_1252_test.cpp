@@ -40,8 +40,7 @@ TEST_CASE(MsgboxVBDecodesThePayloadAs1252) {
     };
     const Row rows[] = {
         // The 936 bytes of "测试字符串参数传入", read one byte per character.
-        {"the test text's 936 bytes",
-         "\xB2\xE2\xCA\xD4\xD7\xD6\xB7\xFB\xB4\xAE\xB2\xCE\xCA\xFD\xB4\xAB\xC8\xEB",
+        {"the test text's 936 bytes", "\xB2\xE2\xCA\xD4\xD7\xD6\xB7\xFB\xB4\xAE\xB2\xCE\xCA\xFD\xB4\xAB\xC8\xEB",
          L"\u00B2\u00E2\u00CA\u00D4\u00D7\u00D6\u00B7\u00FB\u00B4"
          L"\u00AE\u00B2\u00CE\u00CA\u00FD\u00B4\u00AB\u00C8\u00EB"},
         {"0xE9 arrives as U+00E9", "caf\xE9", L"caf\u00E9"},

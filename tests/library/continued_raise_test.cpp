@@ -28,11 +28,13 @@ const Row kRows[] = {
     {"TestAddNum(2147483647, 1)", QUALDEN_E_OVERFLOW, [] { Library().addNum(INT_MAX, 1); }},
     {"TestMsgbox(null)", QUALDEN_E_INVALID_POINTER, [] { Library().msgbox(nullptr); }},
     {"TestMsgboxVB(null, null)", QUALDEN_E_INVALID_POINTER, [] { Library().msgboxVB(nullptr, nullptr); }},
-    {"TestReturnByte(0, buffer)", QUALDEN_E_INDEX, [] {
+    {"TestReturnByte(0, buffer)", QUALDEN_E_INDEX,
+     [] {
          char buffer[4] = {};
          Library().returnByte(0, buffer);
      }},
-    {"TestReturnStr(-2147483648, &payload)", QUALDEN_E_OVERFLOW, [] {
+    {"TestReturnStr(-2147483648, &payload)", QUALDEN_E_OVERFLOW,
+     [] {
          char payload[4] = {};
          char* textRef = payload;
          Library().returnStr(INT_MIN, &textRef);

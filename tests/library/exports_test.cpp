@@ -28,7 +28,10 @@ constexpr NamedOrdinal kPlainExports[] = {
 
 // Ordinals 6 to 9 are kept for the component server's entries.
 constexpr NamedOrdinal kServerExports[] = {
-    {"DllCanUnloadNow", 6}, {"DllGetClassObject", 7}, {"DllRegisterServer", 8}, {"DllUnregisterServer", 9},
+    {"DllCanUnloadNow", 6},
+    {"DllGetClassObject", 7},
+    {"DllRegisterServer", 8},
+    {"DllUnregisterServer", 9},
 };
 
 const ExportedName* FindName(const ExportDirectory& exports, const std::string& name) {

@@ -90,7 +90,8 @@ TEST_CASE(EveryLevelGivesThePlainLetters) {
                 CHECK(std::equal(plain.begin(), plain.end(), out.begin()));
                 CHECK_EQ(source.Position(), position);
                 bool guarded = true;
-                for (std::size_t i = static_cast<std::size_t>(n); i < out.size(); ++i) guarded = guarded && out[i] == kGuard;
+                for (std::size_t i = static_cast<std::size_t>(n); i < out.size(); ++i)
+                    guarded = guarded && out[i] == kGuard;
                 CHECK(guarded);
             }
         }

@@ -20,8 +20,7 @@ const std::wstring kCaption = L"呃............";
 const std::wstring kApiText = L"貌似弹出来鸟...??\?------ API";
 
 // "测试字符串参数传入" in code page 936.
-const std::string kGbkPayload =
-    "\xB2\xE2\xCA\xD4\xD7\xD6\xB7\xFB\xB4\xAE\xB2\xCE\xCA\xFD\xB4\xAB\xC8\xEB";
+const std::string kGbkPayload = "\xB2\xE2\xCA\xD4\xD7\xD6\xB7\xFB\xB4\xAE\xB2\xCE\xCA\xFD\xB4\xAB\xC8\xEB";
 
 // A record the export must overwrite: anything but VT_EMPTY.
 VARIANT FilledRecord() {

@@ -14,8 +14,8 @@ public:
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = kClassName;
         classAtom_ = RegisterClassW(&windowClass);
-        window_ = CreateWindowExW(0, kClassName, L"caller", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
-                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+        window_ = CreateWindowExW(0, kClassName, L"caller", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
         SetForegroundWindow(window_);
         SetActiveWindow(window_);
         Pump();

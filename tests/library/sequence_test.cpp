@@ -27,8 +27,8 @@ using ReturnByte = decltype(&TestReturnByte);
 std::string LettersFromAFreshLoad() {
     const HMODULE module = LoadLibraryW(L"Qualden.dll");
     if (module == nullptr) return "(not loaded)";
-    const auto returnByte = reinterpret_cast<ReturnByte>(
-        reinterpret_cast<void*>(GetProcAddress(module, "TestReturnByte")));
+    const auto returnByte =
+        reinterpret_cast<ReturnByte>(reinterpret_cast<void*>(GetProcAddress(module, "TestReturnByte")));
     char buffer[kLetters + 1] = {};
     const bool drawn = returnByte != nullptr && returnByte(kLetters, buffer) == kLetters;
     FreeLibrary(module);

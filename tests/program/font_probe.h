@@ -6,7 +6,7 @@
 inline constexpr int kProbedButtons = 5;
 
 struct FontProbe {
-    HWND buttons[kProbedButtons];      // in
-    LOGFONTW fonts[kProbedButtons];    // out
-    BOOL read[kProbedButtons];         // out: the button had a font and it was read
+    HWND buttons[kProbedButtons];    // in
+    LOGFONTW fonts[kProbedButtons];  // out
+    BOOL read[kProbedButtons];       // out: the button had a font and it was read
 };

@@ -108,7 +108,8 @@ extern "C" __declspec(dllexport) DWORD WINAPI ReadFormIcons(void* parameter) {
     probe->bigIsDefault = big != nullptr && SamePicture(big, LoadIconW(nullptr, IDI_APPLICATION), bigSize);
     auto programSmall =
         static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, smallSize, smallSize, 0));
-    probe->smallIsProgram = small != nullptr && IconWidth(small) == smallSize && SamePicture(small, programSmall, smallSize);
+    probe->smallIsProgram =
+        small != nullptr && IconWidth(small) == smallSize && SamePicture(small, programSmall, smallSize);
     if (programSmall) DestroyIcon(programSmall);
     return 1;
 }

@@ -4,9 +4,9 @@
 #include <windows.h>
 
 struct FreeCounts {
-    LONG calls;           // TestReturnStr calls that replaced the string
-    LONG oldFreedAfter;   // frees of the replaced string by the program, after the stand-in freed it
-    LONG newFreed;        // frees of the replacement by the program
+    LONG calls;          // TestReturnStr calls that replaced the string
+    LONG oldFreedAfter;  // frees of the replaced string by the program, after the stand-in freed it
+    LONG newFreed;       // frees of the replacement by the program
 };
 
 // The letters the replacement holds.

@@ -12,7 +12,6 @@
 
 namespace qualden_test {
 
-
 // Form1's buttons, in the order of its children (the tab order).
 std::vector<HWND> Buttons(HWND form);
 

@@ -89,7 +89,8 @@ std::optional<Seen> DismissNextBox(RunningVarnick& varnick) {
 }
 
 // Presses button `index` and returns the box it shows, dismissed.
-std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index, std::source_location where = std::source_location::current()) {
+std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index,
+                          std::source_location where = std::source_location::current()) {
     const qualden_test::CalledFrom scope(where);
     const auto buttons = Buttons(form);
     if (index >= buttons.size()) return std::nullopt;
@@ -119,7 +120,9 @@ public:
 
     std::wstring Varnick() const { return folder_ + L"Varnick.exe"; }
     const std::wstring& Folder() const { return folder_; }
-    bool Holds(const wchar_t* file) const { return GetFileAttributesW((folder_ + file).c_str()) != INVALID_FILE_ATTRIBUTES; }
+    bool Holds(const wchar_t* file) const {
+        return GetFileAttributesW((folder_ + file).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
     // For files the program makes there.
     void WillHold(const wchar_t* file) { files_.push_back(folder_ + file); }
 
@@ -272,11 +275,8 @@ TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
         const wchar_t* caption;
         const wchar_t* textStart;
     } rows[] = {
-        {L"呃............", L"测试字符串参数传入"},
-        {L"呃............", L"貌似弹出来鸟"},
-        {L"Varnick", L"10000"},
-        {L"Varnick", L"返回字符串长度 = 20"},
-        {L"Varnick", L"返回字符串长度 = 40"},
+        {L"呃............", L"测试字符串参数传入"}, {L"呃............", L"貌似弹出来鸟"}, {L"Varnick", L"10000"},
+        {L"Varnick", L"返回字符串长度 = 20"},       {L"Varnick", L"返回字符串长度 = 40"},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         qualden_test::Context context("Space on Command", i + 1);
@@ -379,7 +379,8 @@ struct PressRow {
 // Starts the Varnick in `folder` and presses the rows' buttons in turn, twice
 // round: every box is Varnick's own, owned by Form1, an error box has the
 // error icon and comes alone, and the window outlives every error.
-void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows, std::source_location where = std::source_location::current()) {
+void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows,
+                  std::source_location where = std::source_location::current()) {
     const qualden_test::CalledFrom scope(where);
     RunningVarnick varnick(folder.Varnick());
     HWND form = varnick.WaitForForm();
@@ -417,21 +418,21 @@ TEST_CASE(WithoutTheLibraryEveryPressShowsTheErrorBox) {
 TEST_CASE(MissingExportsAndLibraryExceptionsShowTheErrorBox) {
     ScratchFolder folder(L"varnick_with_stub_library", L"stub_library\\Qualden.dll");
     CheckPresses(folder, {
-        {0, L"在 Qualden.dll 中找不到函数 TestMsgboxVB(系统错误 127)。", true},
-        {1, L"在 Qualden.dll 中找不到函数 TestMsgbox(系统错误 127)。", true},
-        {2, L"Qualden.dll 报告错误:溢出(0xE0AD0001)。", true},
-        {4, L"Qualden.dll 报告错误:下标越界(0xE0AD0002)。", true},
-    });
+                             {0, L"在 Qualden.dll 中找不到函数 TestMsgboxVB(系统错误 127)。", true},
+                             {1, L"在 Qualden.dll 中找不到函数 TestMsgbox(系统错误 127)。", true},
+                             {2, L"Qualden.dll 报告错误:溢出(0xE0AD0001)。", true},
+                             {4, L"Qualden.dll 报告错误:下标越界(0xE0AD0002)。", true},
+                         });
 }
 
 TEST_CASE(ALibraryLackingOneExportFailsOnlyItsButton) {
     ScratchFolder folder(L"varnick_lacking_export", L"lacking_export\\Qualden.dll");
     folder.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"QualdenReal.dll");
     CheckPresses(folder, {
-        {3, L"在 Qualden.dll 中找不到函数 TestReturnByte(系统错误 127)。", true},
-        {2, L"10000", false},
-        {4, L"返回字符串长度 = 40", false},
-    });
+                             {3, L"在 Qualden.dll 中找不到函数 TestReturnByte(系统错误 127)。", true},
+                             {2, L"10000", false},
+                             {4, L"返回字符串长度 = 40", false},
+                         });
 }
 
 // A failed binding keeps nothing: once the library is there, the same button works.

@@ -14,10 +14,9 @@ struct TwipsCase {
 
 TEST(TwipsToPixels, ConvertsAtTheGivenDpi) {
     const TwipsCase cases[] = {
-        {315, 96, 21},    {3660, 96, 244},  {510, 96, 34},   {4260, 96, 284}, {2955, 96, 197},
-        {315, 144, 32},   {3660, 144, 366}, {510, 144, 51},  {4260, 144, 426}, {2955, 144, 296},
-        {180, 120, 15},   {15, 96, 1},      {7, 96, 0},      {8, 96, 1},      {0, 144, 0},
-        {-315, 144, -32}, {1440, 192, 192},
+        {315, 96, 21},    {3660, 96, 244}, {510, 96, 34},    {4260, 96, 284},  {2955, 96, 197},  {315, 144, 32},
+        {3660, 144, 366}, {510, 144, 51},  {4260, 144, 426}, {2955, 144, 296}, {180, 120, 15},   {15, 96, 1},
+        {7, 96, 0},       {8, 96, 1},      {0, 144, 0},      {-315, 144, -32}, {1440, 192, 192},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi << " dpi";
@@ -34,8 +33,8 @@ TEST(FormLayout, MatchesThePixelsAt96Dpi) {
     struct Wanted {
         int left, top, width, height;
     };
-    const Wanted wanted[] = {{21, 12, 244, 34}, {21, 48, 244, 34}, {21, 84, 244, 34}, {21, 120, 244, 34},
-                             {21, 156, 244, 34}};
+    const Wanted wanted[] = {
+        {21, 12, 244, 34}, {21, 48, 244, 34}, {21, 84, 244, 34}, {21, 120, 244, 34}, {21, 156, 244, 34}};
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         const auto& r = kButtons[i].rect;
         EXPECT_EQ(TwipsToPixels(r.left, 96), wanted[i].left) << "button " << i;

@@ -12,8 +12,8 @@
 #include "seh_call.h"
 #include "wine_test.h"
 
-using qualden_test::Library;
 using qualden_test::Footprint;
+using qualden_test::Library;
 using qualden_test::MeasureFootprint;
 
 namespace {
@@ -39,7 +39,8 @@ struct BadMemory {
     char* textRef = nullptr;
 
     BadMemory() {
-        readOnly = static_cast<char*>(VirtualAlloc(nullptr, kLetters + kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        readOnly =
+            static_cast<char*>(VirtualAlloc(nullptr, kLetters + kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
         std::memset(readOnly, 0, kLetters + kPage);
         DWORD old;
         VirtualProtect(readOnly, kLetters + kPage, PAGE_READONLY, &old);
@@ -67,7 +68,8 @@ struct Row {
 const Row kRows[] = {
     {"TestReturnByte(1 MiB, read-only buffer)", [] { Library().returnByte(kLetters, Bad().readOnly); }},
     {"TestReturnStr(1 MiB, &read-only payload)", [] { Library().returnStr(kLetters, &Bad().textRef); }},
-    {"TestMsgboxVB(record, payload running into an unreadable page)", [] {
+    {"TestMsgboxVB(record, payload running into an unreadable page)",
+     [] {
          VARIANT record;
          Library().msgboxVB(&record, Bad().payload);
      }},

@@ -16,8 +16,8 @@
 #include "wine_test.h"
 
 using qualden_test::AllLetters;
-using qualden_test::Library;
 using qualden_test::Footprint;
+using qualden_test::Library;
 using qualden_test::MeasureFootprint;
 
 namespace {
@@ -34,7 +34,7 @@ constexpr std::int64_t kPrivateTolerance = 256 * 1024;
 constexpr std::int64_t kHandleTolerance = 0;
 
 char g_buffer[kMaxCount + 1];
-char* g_payload = nullptr;       // an ANSI BSTR's payload, made once
+char* g_payload = nullptr;  // an ANSI BSTR's payload, made once
 char* g_nullPayload = nullptr;
 const char* g_prompt = nullptr;  // the same payload, read as text
 

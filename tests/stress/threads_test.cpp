@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kThreads = 8;
 constexpr int kCallsPerThread = 20000;  // half through each export
-constexpr int kLetters = 64;           // per call
+constexpr int kLetters = 64;            // per call
 // Eleven letters are 52^11 < 2^63 states: an unrelated window matches a
 // call's first one by chance with odds of about 1 in 10^6 over this run.
 constexpr int kWindow = 11;

@@ -19,8 +19,7 @@ namespace qualden_test {
 class AnsiBstr {
 public:
     explicit AnsiBstr(std::string_view bytes)
-        : payload_(reinterpret_cast<char*>(
-              SysAllocStringByteLen(bytes.data(), static_cast<UINT>(bytes.size())))) {}
+        : payload_(reinterpret_cast<char*>(SysAllocStringByteLen(bytes.data(), static_cast<UINT>(bytes.size())))) {}
     ~AnsiBstr() { SysFreeString(reinterpret_cast<BSTR>(payload_)); }
     AnsiBstr(const AnsiBstr&) = delete;
     AnsiBstr& operator=(const AnsiBstr&) = delete;

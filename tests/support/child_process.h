@@ -3,7 +3,6 @@
 
 #include <string>
 
-
 #include <windows.h>
 
 #include "owners.h"

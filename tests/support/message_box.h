@@ -14,9 +14,9 @@ namespace qualden_test {
 
 struct SeenBox {
     std::wstring caption;
-    std::wstring text;      // the prompt static (id 0xFFFF)
-    bool hasIcon = false;   // the icon static (id 0x440) holds an icon
-    HWND owner = nullptr;   // GW_OWNER of the box
+    std::wstring text;                  // the prompt static (id 0xFFFF)
+    bool hasIcon = false;               // the icon static (id 0x440) holds an icon
+    HWND owner = nullptr;               // GW_OWNER of the box
     std::vector<std::wstring> buttons;  // captions of its visible push buttons, in order
     std::vector<int> buttonIds;         // their control ids (IDOK, ...), in the same order
 };

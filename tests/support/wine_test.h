@@ -94,8 +94,10 @@ std::string Show(const T& value) {
         text << "0x" << std::hex << std::uppercase << static_cast<unsigned long>(value);
     } else if constexpr (std::is_same_v<T, std::wstring>) {
         for (wchar_t c : value) {
-            if (c >= 0x20 && c < 0x7F) text << static_cast<char>(c);
-            else text << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec;
+            if (c >= 0x20 && c < 0x7F)
+                text << static_cast<char>(c);
+            else
+                text << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec;
         }
     } else {
         text << value;
@@ -145,26 +147,26 @@ inline int RunAll() {
 }  // namespace qualden_test
 
 #define WT_CONCAT_(a, b) a##b
-#define WT_CONCAT(a, b) WT_CONCAT_(a, b)
+#define WT_CONCAT(a, b)  WT_CONCAT_(a, b)
 
-#define TEST_CASE(name)                                                          \
-    static void name();                                                          \
+#define TEST_CASE(name)                                                              \
+    static void name();                                                              \
     static const ::qualden_test::Registrar WT_CONCAT(name, _registrar)(#name, name); \
     static void name()
 
-#define CHECK(condition)                                                         \
-    do {                                                                         \
+#define CHECK(condition)                                                                         \
+    do {                                                                                         \
         if (!(condition)) ::qualden_test::Fail(__FILE__, __LINE__, "check failed: " #condition); \
     } while (0)
 
-#define CHECK_EQ(got, wanted)                                                                 \
-    do {                                                                                      \
-        const auto& wt_got = (got);                                                           \
-        const auto& wt_wanted = (wanted);                                                     \
-        if (!(wt_got == wt_wanted))                                                           \
-            ::qualden_test::Fail(__FILE__, __LINE__,                                             \
-                              std::string(#got " is ") + ::qualden_test::Show(wt_got) +          \
-                                  ", wanted " + ::qualden_test::Show(wt_wanted));                \
+#define CHECK_EQ(got, wanted)                                                                            \
+    do {                                                                                                 \
+        const auto& wt_got = (got);                                                                      \
+        const auto& wt_wanted = (wanted);                                                                \
+        if (!(wt_got == wt_wanted))                                                                      \
+            ::qualden_test::Fail(__FILE__, __LINE__,                                                     \
+                                 std::string(#got " is ") + ::qualden_test::Show(wt_got) + ", wanted " + \
+                                     ::qualden_test::Show(wt_wanted));                                   \
     } while (0)
 
 #define WINE_TEST_MAIN \
