@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The first step of the test command, so that it fails in seconds: every C and
-# C++ file as .clang-format lays it out, and every shell script clean under
-# shellcheck. `scripts/check-style.sh --fix` reformats instead of checking.
+# C++ file as .clang-format lays it out, and every shell script passing the
+# shell linter. `scripts/check-style.sh --fix` reformats instead of checking.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
