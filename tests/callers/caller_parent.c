@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "box_search.h"
 #include "qualden_codes.h"
 
 enum { TextId = 0xFFFF, WantedBoxes = 2, TimeoutMs = 120000 };
@@ -23,29 +24,6 @@ static void PrintWide(const WCHAR* text) {
     char utf8[1024];
     int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, (int)sizeof utf8, NULL, NULL);
     if (length > 0) fputs(utf8, stdout);
-}
-
-typedef struct Search {
-    DWORD pid;
-    HWND found;
-} Search;
-
-static BOOL CALLBACK VisitWindow(HWND window, LPARAM param) {
-    Search* search = (Search*)param;
-    DWORD pid = 0;
-    WCHAR className[16] = {0};
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != search->pid || !IsWindowVisible(window)) return TRUE;
-    GetClassNameW(window, className, 16);
-    if (wcscmp(className, L"#32770") != 0) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-static HWND FindBoxOf(DWORD pid) {
-    Search search = {pid, NULL};
-    EnumWindows(VisitWindow, (LPARAM)&search);
-    return search.found;
 }
 
 /* The rest of this program's command line after its first `skip` arguments,

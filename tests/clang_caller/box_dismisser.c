@@ -2,30 +2,9 @@
 
 #include <string.h>
 
+#include "box_search.h"
+
 enum { TextId = 0xFFFF, IconId = 0x440 };
-
-typedef struct Search {
-    DWORD pid;
-    HWND found;
-} Search;
-
-static BOOL CALLBACK VisitWindow(HWND window, LPARAM param) {
-    Search* search = (Search*)param;
-    DWORD pid = 0;
-    WCHAR className[16] = {0};
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != search->pid || !IsWindowVisible(window)) return TRUE;
-    GetClassNameW(window, className, 16);
-    if (wcscmp(className, L"#32770") != 0) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-static HWND FindOwnBox(void) {
-    Search search = {GetCurrentProcessId(), NULL};
-    EnumWindows(VisitWindow, (LPARAM)&search);
-    return search.found;
-}
 
 static void PressOk(HWND box) {
     HWND ok = GetDlgItem(box, IDOK);
@@ -41,7 +20,7 @@ static DWORD WINAPI WatchForBox(void* param) {
     SeenBox* seen = &dismisser->seen;
     const DWORD start = GetTickCount();
     HWND box = NULL;
-    while ((box = FindOwnBox()) == NULL) {
+    while ((box = FindBoxOf(GetCurrentProcessId())) == NULL) {
         if (GetTickCount() - start >= dismisser->timeoutMs) return 0;
         Sleep(10);
     }

@@ -11,21 +11,6 @@ using namespace qualden_test;
 
 namespace {
 
-using GetClassObjectEntry = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-using CanUnloadNowEntry = HRESULT(WINAPI*)();
-
-GetClassObjectEntry GetClassObject() {
-    static const auto entry =
-        qualden_test::BindExport<GetClassObjectEntry>(qualden_test::LibraryModule(), "DllGetClassObject");
-    return entry;
-}
-
-HRESULT CanUnloadNow() {
-    static const auto entry =
-        qualden_test::BindExport<CanUnloadNowEntry>(qualden_test::LibraryModule(), "DllCanUnloadNow");
-    return entry();
-}
-
 void* const kUntouched = reinterpret_cast<void*>(0x1234);
 
 bool MakeObject(qualden::com_ptr<IDispatch>& object) {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "bound_library.h"
+
 namespace qualden_test {
 
 GUID Guid(const wchar_t* text) {
@@ -14,6 +16,17 @@ std::wstring Text(const GUID& guid) {
     wchar_t text[39] = {};
     StringFromGUID2(guid, text, 39);
     return text;
+}
+
+GetClassObjectEntry GetClassObject() {
+    static const auto entry = BindExport<GetClassObjectEntry>(LibraryModule(), "DllGetClassObject");
+    return entry;
+}
+
+HRESULT CanUnloadNow() {
+    using CanUnloadNowEntry = HRESULT(WINAPI*)();
+    static const auto entry = BindExport<CanUnloadNowEntry>(LibraryModule(), "DllCanUnloadNow");
+    return entry();
 }
 
 std::wstring LibraryPath() {

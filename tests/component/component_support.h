@@ -26,6 +26,11 @@ inline constexpr wchar_t kStdOleLibId[] = L"{00020430-0000-0000-C000-00000000004
 GUID Guid(const wchar_t* text);
 std::wstring Text(const GUID& guid);
 
+// The library's class-object and unload entries, bound by name.
+using GetClassObjectEntry = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+GetClassObjectEntry GetClassObject();
+HRESULT CanUnloadNow();
+
 // Qualden.dll beside the running test program.
 std::wstring LibraryPath();
 

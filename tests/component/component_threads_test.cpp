@@ -17,21 +17,6 @@ namespace {
 constexpr int kThreads = 8;
 constexpr int kRounds = 400;
 
-using GetClassObjectEntry = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-using CanUnloadNowEntry = HRESULT(WINAPI*)();
-
-GetClassObjectEntry GetClassObject() {
-    static const auto entry =
-        qualden_test::BindExport<GetClassObjectEntry>(qualden_test::LibraryModule(), "DllGetClassObject");
-    return entry;
-}
-
-HRESULT CanUnloadNow() {
-    static const auto entry =
-        qualden_test::BindExport<CanUnloadNowEntry>(qualden_test::LibraryModule(), "DllCanUnloadNow");
-    return entry();
-}
-
 // What the threads report; the checks run on the test thread afterwards.
 struct Tally {
     std::atomic<int> made{0};
