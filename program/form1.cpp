@@ -110,17 +110,6 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         }
-        // As a dialog does: the button that had the focus when a box took it
-        // gets it back, so that the keyboard goes on where it was.
-        case WM_ACTIVATE:
-            if (LOWORD(wParam) == WA_INACTIVE) {
-                const HWND focus = GetFocus();
-                if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
-            } else if (lastFocus_ != nullptr) {
-                SetFocus(lastFocus_);
-                return 0;
-            }
-            break;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

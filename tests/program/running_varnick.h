@@ -36,7 +36,8 @@ public:
     bool HasModule(const std::wstring& fileName) const;
 
     // Loads `dllPath` into it and runs its export `exportName` (a thread
-    // routine) there on `bytes`, which are copied in and back out.
+    // routine's signature; nonzero for success) on its window thread, on
+    // `bytes` (at most 4 KiB), which are copied in and back out.
     bool RunInside(const std::wstring& dllPath, const char* exportName, void* bytes, std::size_t size);
 
     // Closes Form1 and waits for the process to end; its exit code, or
