@@ -2,17 +2,22 @@
 
 namespace qualden {
 
-std::wstring DecimalText(std::int64_t value) {
+wchar_t* FormatDecimal(std::int64_t value, wchar_t (&room)[kDecimalRoom]) noexcept {
     // Works on the magnitude as unsigned, so that the most negative value has one.
     std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    wchar_t digits[21];
-    wchar_t* first = digits + 21;
+    wchar_t* first = room + kDecimalRoom;
     do {
         *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) *--first = L'-';
-    return std::wstring(first, digits + 21);
+    return first;
+}
+
+std::wstring DecimalText(std::int64_t value) {
+    wchar_t room[kDecimalRoom];
+    const wchar_t* const first = FormatDecimal(value, room);
+    return std::wstring(first, static_cast<std::size_t>(room + kDecimalRoom - first));
 }
 
 std::wstring HexText(std::uint32_t value) {

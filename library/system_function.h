@@ -1,8 +1,8 @@
 #pragma once
 // System functions bound by library and function name at their first use, so
 // that loading Qualden.dll maps nothing beyond kernel32 and the C runtime:
-// user32 comes in with the first box, ole32, oleaut32 and advapi32 with the
-// first component entry. kernel32 is imported, but the few of its functions
+// user32 comes in with the first box, oleaut32 and advapi32 with the first
+// component entry. kernel32 is imported, but the few of its functions
 // that the system's own descriptions name as bound at first use are bound so.
 
 #include <atomic>
@@ -40,7 +40,6 @@ private:
 
 inline SystemLibrary kernel32{L"kernel32.dll"};
 inline SystemLibrary user32{L"user32.dll"};
-inline SystemLibrary ole32{L"ole32.dll"};
 inline SystemLibrary oleaut32{L"oleaut32.dll"};
 inline SystemLibrary advapi32{L"advapi32.dll"};
 

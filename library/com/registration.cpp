@@ -14,6 +14,7 @@
 #include "com/server_description.h"
 #include "com/server_state.h"
 #include "com/system_calls.h"
+#include "number_text.h"
 
 namespace qualden::com {
 
@@ -47,13 +48,8 @@ public:
         return *this;
     }
     KeyText& Decimal(unsigned long value) noexcept {
-        wchar_t digits[12];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (count > 0) Put(digits[--count]);
+        wchar_t room[kDecimalRoom];
+        for (const wchar_t* c = FormatDecimal(value, room); c != room + kDecimalRoom; ++c) Put(*c);
         return *this;
     }
     // Lower-case hexadecimal without leading zeros, as locale keys are written.

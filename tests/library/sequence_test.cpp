@@ -43,13 +43,11 @@ int DrawTwice() {
     const bool user32Before = GetModuleHandleW(L"user32.dll") != nullptr;
     const HMODULE probe = LoadLibraryW(L"Qualden.dll");
     const bool user32After = GetModuleHandleW(L"user32.dll") != nullptr;
-    // Until the component server binds ole32 at first use, ole32 brings user32.
-    const bool viaOle32 = GetModuleHandleW(L"ole32.dll") != nullptr;
     if (probe != nullptr) FreeLibrary(probe);
     const std::string first = LettersFromAFreshLoad();
     const std::string second = LettersFromAFreshLoad();
     std::printf("%s %s user32:%s\n", first.c_str(), second.c_str(),
-                user32Before ? "before" : (!user32After ? "no" : (viaOle32 ? "via-ole32" : "mapped-by-load")));
+                user32Before ? "before" : (user32After ? "mapped-by-load" : "no"));
     return 0;
 }
 
@@ -94,11 +92,8 @@ TEST_CASE(AReloadContinuesAndANewProcessStartsAfresh) {
     CHECK(std::string(first) != std::string(second));
     // Both processes drew the same letters, load for load.
     CHECK_EQ(two.output, one.output);
-    if (std::string(user32) == "via-ole32") {
-        std::printf("  (user32 came in with ole32, which the component server still imports)\n");
-    } else {
-        CHECK_EQ(std::string(user32), std::string("no"));
-    }
+    // Loading the library mapped nothing that the boxes alone need.
+    CHECK_EQ(std::string(user32), std::string("no"));
 }
 
 TEST_CASE(ASectionTheLibraryDidNotMakeIsLeftAlone) {
