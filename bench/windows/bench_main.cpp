@@ -318,40 +318,33 @@ void MeasureShortProcess() {
     const char* const measure = "a process that loads the DLL and calls TestAddNum once, vs a kernel32-only DLL";
     bench::SecondsToRun(program, L"Qualden.dll");
     bench::SecondsToRun(program, L"minimal_library.dll");
-    std::vector<double> ours;
-    std::vector<double> baseline;
-    for (int i = 0; i < kProcessRepeats; ++i) {
-        const auto a = bench::SecondsToRun(program, L"Qualden.dll");
-        const auto b = bench::SecondsToRun(program, L"minimal_library.dll");
-        if (!a || !b) {
-            Row(measure, a ? "ok" : "failed", b ? "ok" : "failed", "", "<= 1.5x");
-            return;
-        }
-        ours.push_back(*a);
-        baseline.push_back(*b);
+    const auto process = bench::MedianPairOfRuns(
+        kProcessRepeats, [&] { return bench::SecondsToRun(program, L"Qualden.dll"); },
+        [&] { return bench::SecondsToRun(program, L"minimal_library.dll"); });
+    if (!process) {
+        Row(measure, "failed", "", "", "<= 1.5x");
+    } else {
+        const auto [a, b] = *process;
+        Row(measure, Format("%.1f ms", a * 1e3), Format("%.1f ms", b * 1e3), Format("%.2fx", a / b), "<= 1.5x");
     }
-    const double a = bench::Median(ours);
-    const double b = bench::Median(baseline);
-    Row(measure, Format("%.1f ms", a * 1e3), Format("%.1f ms", b * 1e3), Format("%.2fx", a / b), "<= 1.5x");
 
     // The first LoadLibrary alone, in a fresh process each time.
-    std::vector<double> first;
-    std::vector<double> minimal;
-    for (int i = 0; i < kProcessRepeats; ++i) {
-        double x = 0, y = 0, z = 0;
-        const auto one = bench::OutputOf(BesideMe(L"load_probe.exe"), 20'000, L"Qualden.dll");
-        const auto two = bench::OutputOf(BesideMe(L"load_probe.exe"), 20'000, L"minimal_library.dll");
-        if (!one || !two || std::sscanf(one->c_str(), "%lf %lf", &x, &z) != 2 ||
-            std::sscanf(two->c_str(), "%lf %lf", &y, &z) != 2) {
-            Row("the first LoadLibrary alone, vs a kernel32-only DLL", "failed", "", "", "(report)");
-            return;
-        }
-        first.push_back(x);
-        minimal.push_back(y);
+    const auto firstLoad = [](const wchar_t* library) -> std::optional<double> {
+        double seconds = 0;
+        double unused = 0;
+        const auto output = bench::OutputOf(BesideMe(L"load_probe.exe"), 20'000, library);
+        if (!output || std::sscanf(output->c_str(), "%lf %lf", &seconds, &unused) != 2) return std::nullopt;
+        return seconds;
+    };
+    const char* const loadMeasure = "the first LoadLibrary alone, vs a kernel32-only DLL";
+    const auto load = bench::MedianPairOfRuns(
+        kProcessRepeats, [&] { return firstLoad(L"Qualden.dll"); }, [&] { return firstLoad(L"minimal_library.dll"); });
+    if (!load) {
+        Row(loadMeasure, "failed", "", "", "(report)");
+    } else {
+        const auto [a, b] = *load;
+        Row(loadMeasure, Format("%.2f ms", a * 1e3), Format("%.2f ms", b * 1e3), Format("%.1fx", a / b), "(report)");
     }
-    Row("the first LoadLibrary alone, vs a kernel32-only DLL", Format("%.2f ms", bench::Median(first) * 1e3),
-        Format("%.2f ms", bench::Median(minimal) * 1e3), Format("%.1fx", bench::Median(first) / bench::Median(minimal)),
-        "(report)");
 }
 
 void MeasureStartUp() {
@@ -365,20 +358,14 @@ void MeasureStartUp() {
     // One untimed start each, so that neither pays for a cold file cache.
     bench::SecondsToWindow(varnick, L"Form1", 20'000);
     bench::SecondsToWindow(minimal, L"Minimal window", 20'000);
-    std::vector<double> ours;
-    std::vector<double> baseline;
-    for (int i = 0; i < kStartRepeats; ++i) {
-        const auto program = bench::SecondsToWindow(varnick, L"Form1", 20'000);
-        const auto plain = bench::SecondsToWindow(minimal, L"Minimal window", 20'000);
-        if (!program || !plain) {
-            Row(measure, program ? "ok" : "no Form1 shown", plain ? "ok" : "no window shown", "", "<= 1.2x");
-            return;
-        }
-        ours.push_back(*program);
-        baseline.push_back(*plain);
+    const auto started = bench::MedianPairOfRuns(
+        kStartRepeats, [&] { return bench::SecondsToWindow(varnick, L"Form1", 20'000); },
+        [&] { return bench::SecondsToWindow(minimal, L"Minimal window", 20'000); });
+    if (!started) {
+        Row(measure, "no window shown", "", "", "<= 1.2x");
+        return;
     }
-    const double a = bench::Median(ours);
-    const double b = bench::Median(baseline);
+    const auto [a, b] = *started;
     Row(measure, Format("%.1f ms", a * 1e3), Format("%.1f ms", b * 1e3), Format("%.2fx", a / b), "<= 1.2x");
 }
 

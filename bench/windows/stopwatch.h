@@ -2,6 +2,8 @@
 // Timing with the performance counter, and the median of repeated runs.
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -44,6 +46,22 @@ std::pair<double, double> MedianPair(int repeats, A&& a, B&& b) {
         second.push_back(SecondsSince(start));
     }
     return {Median(first), Median(second)};
+}
+
+// The same for two measurements that time themselves (a child process, say)
+// and return their seconds, or null when they failed: null if either ever did.
+template <class A, class B>
+std::optional<std::pair<double, double>> MedianPairOfRuns(int repeats, A&& a, B&& b) {
+    std::vector<double> first;
+    std::vector<double> second;
+    for (int i = 0; i < repeats; ++i) {
+        const std::optional<double> x = a();
+        const std::optional<double> y = b();
+        if (!x || !y) return std::nullopt;
+        first.push_back(*x);
+        second.push_back(*y);
+    }
+    return std::pair{Median(first), Median(second)};
 }
 
 }  // namespace bench

@@ -98,6 +98,15 @@ std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index,
     return DismissNextBox(varnick);
 }
 
+// Presses button `index` and checks the text of the box it shows.
+void PressAndExpect(RunningVarnick& varnick, HWND form, std::size_t index, const std::wstring& text,
+                    std::source_location where = std::source_location::current()) {
+    const qualden_test::CalledFrom scope(where);
+    const auto box = Press(varnick, form, index);
+    CHECK(box.has_value());
+    if (box) CHECK_EQ(box->text, text);
+}
+
 // A folder of its own under the temporary folder holding a copy of Varnick.exe
 // and, when given, a Qualden.dll copied from `library` in the build folder;
 // removed again at the end.
@@ -442,13 +451,9 @@ TEST_CASE(AFailedBindingIsTriedAgainOnTheNextPress) {
     HWND form = varnick.WaitForForm();
     CHECK(form != nullptr);
     if (form == nullptr) return;
-    auto box = Press(varnick, form, 2);
-    CHECK(box.has_value());
-    if (box) CHECK_EQ(box->text, std::wstring(L"无法加载 Qualden.dll(系统错误 126)。"));
+    PressAndExpect(varnick, form, 2, L"无法加载 Qualden.dll(系统错误 126)。");
     folder.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
-    box = Press(varnick, form, 2);
-    CHECK(box.has_value());
-    if (box) CHECK_EQ(box->text, std::wstring(L"10000"));
+    PressAndExpect(varnick, form, 2, L"10000");
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
@@ -463,16 +468,12 @@ TEST_CASE(ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
     HWND form = varnick.WaitForForm();
     CHECK(form != nullptr);
     if (form == nullptr) return;
-    auto box = Press(varnick, form, 2);
-    CHECK(box.has_value());
-    if (box) CHECK_EQ(box->text, std::wstring(L"无法加载 Qualden.dll(系统错误 126)。"));
+    PressAndExpect(varnick, form, 2, L"无法加载 Qualden.dll(系统错误 126)。");
     CHECK(!varnick.HasModule(L"Qualden.dll"));
     CHECK(!working.Holds(L"planted_ran"));
 
     program.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
-    box = Press(varnick, form, 2);
-    CHECK(box.has_value());
-    if (box) CHECK_EQ(box->text, std::wstring(L"10000"));
+    PressAndExpect(varnick, form, 2, L"10000");
     CHECK(!working.Holds(L"planted_ran"));
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
