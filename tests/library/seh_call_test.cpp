@@ -3,13 +3,14 @@
 // guards give the outer one back, and the chain is whole afterwards.
 #include <windows.h>
 
+#include "qualden_codes.h"
 #include "seh_call.h"
 #include "wine_test.h"
 
 namespace {
 
-constexpr DWORD kFirst = 0xE0AD0001u;
-constexpr DWORD kSecond = 0xE0AD0002u;
+constexpr DWORD kFirst = QUALDEN_E_OVERFLOW;
+constexpr DWORD kSecond = QUALDEN_E_INDEX;
 
 bool OnlyFirst(DWORD code) noexcept { return code == kFirst; }
 bool OnlySecond(DWORD code) noexcept { return code == kSecond; }

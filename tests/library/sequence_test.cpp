@@ -6,10 +6,12 @@
 // runtime, so that they can also see what loading the library maps.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <windows.h>
 
+#include "caller_strings.h"
 #include "child_run.h"
 #include "qualden.h"
 #include "wine_test.h"
@@ -37,8 +39,16 @@ std::string LettersFromAFreshLoad() {
     return std::string(buffer, kLetters);
 }
 
-// Prints the letters of two loads, one after the other, and whether loading
-// the library mapped user32.
+// The name under which the library keeps this process's position.
+std::wstring SectionName() {
+    wchar_t name[64];
+    std::swprintf(name, std::size(name), L"Local\\Qualden.Sequence.1.%08lX", GetCurrentProcessId());
+    return name;
+}
+
+// Prints the letters of two loads, one after the other, whether loading the
+// library mapped user32, and whether the position's section is there by the
+// name the stranger below takes.
 int DrawTwice() {
     const bool user32Before = GetModuleHandleW(L"user32.dll") != nullptr;
     const HMODULE probe = LoadLibraryW(L"Qualden.dll");
@@ -46,17 +56,18 @@ int DrawTwice() {
     if (probe != nullptr) FreeLibrary(probe);
     const std::string first = LettersFromAFreshLoad();
     const std::string second = LettersFromAFreshLoad();
-    std::printf("%s %s user32:%s\n", first.c_str(), second.c_str(),
-                user32Before ? "before" : (user32After ? "mapped-by-load" : "no"));
+    const HANDLE section = OpenFileMappingW(FILE_MAP_READ, FALSE, SectionName().c_str());
+    std::printf("%s %s user32:%s section:%s\n", first.c_str(), second.c_str(),
+                user32Before ? "before" : (user32After ? "mapped-by-load" : "no"), section ? "named" : "absent");
+    if (section != nullptr) CloseHandle(section);
     return 0;
 }
 
 // The section name the library uses for this process, with other contents in
 // it before the library first draws.
 int DrawBesideAStranger() {
-    wchar_t name[64];
-    std::swprintf(name, std::size(name), L"Local\\Qualden.Sequence.1.%08lX", GetCurrentProcessId());
-    const HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
+    const HANDLE section =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, SectionName().c_str());
     auto* const bytes = static_cast<unsigned char*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 4096));
     if (bytes == nullptr) return 2;
     for (int i = 0; i < 4096; ++i) bytes[i] = 0x5A;
@@ -65,14 +76,6 @@ int DrawBesideAStranger() {
     for (int i = 0; i < 4096; ++i) changed += bytes[i] != 0x5A;
     std::printf("%s changed:%d\n", letters.c_str(), changed);
     return 0;
-}
-
-bool AllLetters(const std::string& text) {
-    if (text.empty()) return false;
-    for (const char c : text) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -85,15 +88,19 @@ TEST_CASE(AReloadContinuesAndANewProcessStartsAfresh) {
     char first[kLetters + 1] = {};
     char second[kLetters + 1] = {};
     char user32[32] = {};
-    CHECK_EQ(std::sscanf(one.output.c_str(), "%40s %40s user32:%31s", first, second, user32), 3);
-    CHECK(AllLetters(first));
-    CHECK(AllLetters(second));
+    char section[16] = {};
+    CHECK_EQ(std::sscanf(one.output.c_str(), "%40s %40s user32:%31s section:%15s", first, second, user32, section), 4);
+    CHECK(AllLetters(first, std::strlen(first)) && first[0] != 0);
+    CHECK(AllLetters(second, std::strlen(second)) && second[0] != 0);
     // The second load went on from the first rather than starting again.
     CHECK(std::string(first) != std::string(second));
     // Both processes drew the same letters, load for load.
     CHECK_EQ(two.output, one.output);
     // Loading the library mapped nothing that the boxes alone need.
     CHECK_EQ(std::string(user32), std::string("no"));
+    // The position lives under the name the stranger test takes, so that a
+    // renamed section cannot leave that test comparing nothing.
+    CHECK_EQ(std::string(section), std::string("named"));
 }
 
 TEST_CASE(ASectionTheLibraryDidNotMakeIsLeftAlone) {

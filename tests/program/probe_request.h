@@ -10,7 +10,6 @@
 struct ProbeRequest {
     wchar_t dllPath[MAX_PATH];
     char exportName[64];
-    std::uint32_t size;
     DWORD result;  // what the routine returned; 0 when it could not run
     BYTE bytes[4096];
 };

@@ -89,9 +89,11 @@ std::string Show(const T& value) {
     std::ostringstream text;
     if constexpr (std::is_pointer_v<T>) {
         text << static_cast<const void*>(value);
-    } else if constexpr (std::is_same_v<T, unsigned long> || std::is_same_v<T, long>) {
-        // DWORD, LONG and HRESULT hold codes, which read best in hex; counts are int.
-        text << "0x" << std::hex << std::uppercase << static_cast<unsigned long>(value);
+    } else if constexpr (std::is_same_v<T, unsigned long>) {  // DWORD: codes read best in hex
+        text << "0x" << std::hex << std::uppercase << value;
+    } else if constexpr (std::is_same_v<T, long>) {
+        // LONG is an HRESULT or status as often as a count or coordinate: both.
+        text << value << " (0x" << std::hex << std::uppercase << static_cast<unsigned long>(value) << ")";
     } else if constexpr (std::is_same_v<T, std::wstring>) {
         for (wchar_t c : value) {
             if (c >= 0x20 && c < 0x7F)
