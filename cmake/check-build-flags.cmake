@@ -1,6 +1,6 @@
 # Fails unless every C and C++ translation unit in compile_commands.json is
 # compiled with the shared warnings (resource scripts take none).
-#   cmake -DCOMMANDS=.../compile_commands.json -P check-build-flags.cmake
+#   cmake -DCOMMANDS=.../compile_commands.json -DC_FLAGS="..." -DCXX_FLAGS="..." -P check-build-flags.cmake
 file(READ ${COMMANDS} commands)
 string(JSON count LENGTH "${commands}")
 if(count EQUAL 0)
@@ -14,7 +14,13 @@ foreach(i RANGE ${last})
     if(unit MATCHES "\\.rc$")
         continue()
     endif()
-    foreach(flag -Wall -Wextra -Werror)
+    # C units take C_FLAGS, C++ units CXX_FLAGS (space-separated lists).
+    if(unit MATCHES "\\.c$")
+        separate_arguments(wanted UNIX_COMMAND "${C_FLAGS}")
+    else()
+        separate_arguments(wanted UNIX_COMMAND "${CXX_FLAGS}")
+    endif()
+    foreach(flag IN LISTS wanted)
         if(NOT command MATCHES "(^| )${flag}( |$)")
             string(APPEND missing "\n  ${unit}: no ${flag}")
         endif()

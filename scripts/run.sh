@@ -48,9 +48,17 @@ mkdir -p "$pictures"
 export QUALDEN_WINEPREFIX=  # always the demonstration's own prefixes
 
 # regedit reads a UTF-16 file with any name in it; `reg add` would need a
-# glibc locale for the Chinese value name.
+# glibc locale for the Chinese value name. The file is checked out with CRLF.
 settings=$build/demo-prefix.reg
-{ printf '\xff\xfe'; sed 's/$/\r/' tools/demo/demo-prefix.reg | iconv -f UTF-8 -t UTF-16LE; } >"$settings"
+{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE tools/demo/demo-prefix.reg; } >"$settings"
+
+# Every prefix the demonstration starts is torn down, however it ends.
+states=()
+teardown_all() {
+    local state
+    for state in "${states[@]}"; do tests/program/dpi-prefix.sh teardown "$state"; done
+}
+trap teardown_all EXIT
 
 # A file's name as Wine's Z: drive shows it.
 windows_path() {
@@ -63,8 +71,8 @@ windows_path() {
 demonstrate() {
     local dpi=$1 state=$build/wine-demo-${1}dpi
     rm -rf "$state"
+    states+=("$state")
     tests/program/dpi-prefix.sh setup "$state" "$dpi" >/dev/null
-    trap 'tests/program/dpi-prefix.sh teardown "$state"' RETURN
     # Wine's own faces (Marlett draws the title bar's buttons, Tahoma its
     # caption) count only from the prefix's Fonts folder: this Wine does not
     # look in the folder fonts-wine fills, and fontconfig does not list it.
@@ -82,6 +90,7 @@ demonstrate() {
         # No time stamps inside: a refresh with nothing new changes no file.
         convert "$bitmap" -strip -define png:exclude-chunks=date,time "$pictures/${name//_/-}-${dpi}dpi.png"
     done
+    tests/program/dpi-prefix.sh teardown "$state"
 }
 demonstrate 96
 demonstrate 144

@@ -20,6 +20,8 @@
 #include "letter_kernels.h"
 #include "local_call.h"
 #include "owners.h"
+#include "call_raising.h"
+#include "caller_strings.h"
 #include "pe_image.h"
 #include "qualden_codes.h"
 #include "seh_call.h"
@@ -70,14 +72,6 @@ std::string Format(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
-}
-
-bool AllLetters(const char* bytes, std::int32_t count) {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    }
-    return true;
 }
 
 // The letter loops a caller could write, each behind a call that is not
@@ -150,7 +144,7 @@ void MeasureLetters(const Exports& library) {
                 kLetterRepeats, [&] { ours.call(kLetters, payload); }, [&] { baseline.loop(kLetters, payload); });
             ours.call(kLetters, payload);
             const std::string measure = std::string(ours.name) + "(1,000,000) vs " + baseline.name;
-            if (!AllLetters(payload, kLetters)) {
+            if (!qualden_test::AllLetters(payload, kLetters)) {
                 Row(measure, "not letters", "", "", baseline.goal);
                 continue;
             }
@@ -264,13 +258,6 @@ void MeasureThreads(const Exports& library) {
     }
 }
 
-// Counts every exception the process raises while it is installed.
-volatile LONG g_exceptions = 0;
-LONG CALLBACK CountException(EXCEPTION_POINTERS*) {
-    InterlockedIncrement(&g_exceptions);
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
 bool IsOverflow(DWORD code) noexcept { return code == QUALDEN_E_OVERFLOW; }
 
 void MeasureFailure(const Exports& library) {
@@ -286,14 +273,9 @@ void MeasureFailure(const Exports& library) {
     const auto [a, b] = bench::MedianPair(
         kFailureRepeats, [&] { many(failing); }, [&] { many(bare); });
 
-    const PVOID counter = AddVectoredExceptionHandler(1, CountException);
-    g_exceptions = 0;
-    qualden::CallCatching(IsOverflow, failing);
-    const LONG seen = g_exceptions;
-    RemoveVectoredExceptionHandler(counter);
-
+    const int seen = qualden_test::CallRaising(failing).seen;
     char ours[64];
-    std::snprintf(ours, sizeof ours, "%.2f us, %ld exception%s seen", a / kFailures * 1e6, seen, seen == 1 ? "" : "s");
+    std::snprintf(ours, sizeof ours, "%.2f us, %d exception%s seen", a / kFailures * 1e6, seen, seen == 1 ? "" : "s");
     Row("a failing TestAddNum vs a bare RaiseException, both caught the same way", ours,
         Format("%.2f us", b / kFailures * 1e6), Format("%.2fx", a / b), "<= 2x, one exception");
 }

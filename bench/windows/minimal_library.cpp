@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include "qualden_codes.h"
+
 extern "C" __declspec(dllexport) std::int32_t WINAPI TestAddNum(std::int32_t a, std::int32_t b) {
     std::int32_t sum;
-    if (__builtin_add_overflow(a, b, &sum)) RaiseException(0xE0AD0001u, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    if (__builtin_add_overflow(a, b, &sum)) RaiseException(QUALDEN_E_OVERFLOW, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     return sum;
 }

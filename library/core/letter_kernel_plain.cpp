@@ -11,7 +11,7 @@ struct PlainBlock {
     };
 
     static Drawn Draw(std::uint32_t counter) noexcept {
-        Drawn drawn;
+        Drawn drawn{};
         drawn.mask = 0;
         for (std::size_t i = 0; i < kWidth; ++i) {
             const std::uint32_t value = ScaledWord(qualden::RandomSource::Mix(counter + static_cast<std::uint32_t>(i)));

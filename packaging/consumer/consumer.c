@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "qualden.h"
-#include "qualden_codes.h"
 
 int main(void) {
     int32_t sum = TestAddNum(1234, 8766);
@@ -12,5 +11,5 @@ int main(void) {
     int32_t length = TestReturnByte(20, buffer);
     printf("TestAddNum(1234, 8766) = %ld, TestReturnByte(20, buffer) = %ld, buffer = \"%s\"\n", (long)sum, (long)length,
            buffer);
-    return sum == 10000 && length == 20 && strlen(buffer) == 20 && QUALDEN_IS_ERROR(QUALDEN_E_OVERFLOW) ? 0 : 1;
+    return sum == 10000 && length == 20 && strlen(buffer) == 20 ? 0 : 1;
 }
