@@ -166,6 +166,44 @@ TEST_CASE(UnregisteringLeavesWhatOthersAddedBeside) {
     CheckNothingPublished();
 }
 
+// The other build's share of a registration shared by both: its type-library
+// entry, and on 64-bit Windows the interface key of the other bitness's view,
+// which RegisterTypeLib writes and the other build's callers need.
+TEST_CASE(UnregisteringKeepsTheOtherBuildsShare) {
+    const bool wide = sizeof(void*) == 8;
+    const REGSAM otherView = wide ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    const std::wstring otherBuild = kTypeLibKey + (wide ? L"\\1.0\\0\\win32" : L"\\1.0\\0\\win64");
+    BOOL underWow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &underWow64);
+    const bool twoViews = wide || underWow64;  // 32-bit Windows has one view of the classes
+    CHECK_EQ(Regsvr32(false), DWORD{0});
+    const bool otherViewHeld = twoViews && KeyExists(kInterfaceKey, otherView);
+    {
+        qualden::unique_hkey created;
+        CHECK_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, otherBuild.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                 created.put(), nullptr),
+                 LSTATUS{ERROR_SUCCESS});
+    }
+
+    CHECK_EQ(Regsvr32(true), DWORD{0});
+    CHECK(KeyExists(otherBuild));
+    CHECK(!KeyExists(kClassKey));
+    CHECK(!KeyExists(kProgId));
+    if (twoViews) CHECK_EQ(KeyExists(kInterfaceKey, otherView), otherViewHeld);
+
+    // Now the other build goes too, by hand.
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, otherBuild.c_str());
+    {
+        qualden::unique_hkey interfaces;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Interface", 0, KEY_ALL_ACCESS | otherView, interfaces.put()) ==
+            ERROR_SUCCESS) {
+            RegDeleteTreeW(interfaces.get(), kIid);
+        }
+    }
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, kTypeLibKey.c_str());
+    CheckNothingPublished();
+}
+
 // Copies of the library in folders of their own, with spaces in their names,
 // removed at the end.
 class Copies {
