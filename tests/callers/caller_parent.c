@@ -16,7 +16,7 @@
 #include "box_search.h"
 #include "qualden_codes.h"
 
-enum { TextId = 0xFFFF, WantedBoxes = 2, TimeoutMs = 120000 };
+enum { WantedBoxes = 2, TimeoutMs = 120000 };
 
 /* As UTF-8: msvcrt's printf("%ls") stops at the first character outside
  * the C locale. */
@@ -155,14 +155,14 @@ int main(void) {
         pressed = FindBoxOf(child.dwProcessId);
         if (pressed == NULL) continue;
         WCHAR text[256] = {0};
-        GetDlgItemTextW(pressed, TextId, text, (int)(sizeof text / sizeof text[0]));
+        GetDlgItemTextW(pressed, BOX_TEXT_ID, text, (int)(sizeof text / sizeof text[0]));
         if (boxes < WantedBoxes && wcscmp(text, wantedTexts[boxes]) != 0) textsSeen = false;
         ++boxes;
         printf("box %d: \"", boxes);
         PrintWide(text);
         printf("\"\n");
         fflush(stdout);
-        PostMessageW(pressed, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(pressed, IDOK));
+        PressBoxOk(pressed);
     }
     CloseHandle(child.hProcess);
 

@@ -4,17 +4,6 @@
 
 #include "box_search.h"
 
-enum { TextId = 0xFFFF, IconId = 0x440 };
-
-static void PressOk(HWND box) {
-    HWND ok = GetDlgItem(box, IDOK);
-    if (ok != NULL) {
-        PostMessageW(ok, BM_CLICK, 0, 0);
-    } else {
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-    }
-}
-
 static DWORD WINAPI WatchForBox(void* param) {
     BoxDismisser* dismisser = param;
     SeenBox* seen = &dismisser->seen;
@@ -26,9 +15,9 @@ static DWORD WINAPI WatchForBox(void* param) {
     }
     seen->found = true;
     GetWindowTextW(box, seen->caption, (int)(sizeof seen->caption / sizeof(WCHAR)));
-    GetDlgItemTextW(box, TextId, seen->text, (int)(sizeof seen->text / sizeof(WCHAR)));
-    seen->hasIcon = SendDlgItemMessageW(box, IconId, STM_GETICON, 0, 0) != 0;
-    PressOk(box);
+    GetDlgItemTextW(box, BOX_TEXT_ID, seen->text, (int)(sizeof seen->text / sizeof(WCHAR)));
+    seen->hasIcon = SendDlgItemMessageW(box, BOX_ICON_ID, STM_GETICON, 0, 0) != 0;
+    PressBoxOk(box);
     /* Gone before the next box is looked for, so it cannot be found twice. */
     while (IsWindow(box) && GetTickCount() - start < dismisser->timeoutMs) Sleep(10);
     return 0;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "box_search.h"
 #include "icon_probe.h"
 
 namespace {
@@ -67,7 +68,7 @@ extern "C" __declspec(dllexport) DWORD WINAPI ReadBoxIcon(void* parameter) {
         probe->icon = BoxIcon::NoBox;
         return 1;
     }
-    const auto shown = reinterpret_cast<HICON>(SendDlgItemMessageW(probe->box, 0x440, STM_GETICON, 0, 0));
+    const auto shown = reinterpret_cast<HICON>(SendDlgItemMessageW(probe->box, BOX_ICON_ID, STM_GETICON, 0, 0));
     const struct {
         const wchar_t* id;
         BoxIcon icon;

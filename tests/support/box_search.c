@@ -24,3 +24,12 @@ HWND FindBoxOf(DWORD pid) {
     EnumWindows(VisitWindow, (LPARAM)&search);
     return search.found;
 }
+
+void PressBoxOk(HWND box) {
+    HWND ok = GetDlgItem(box, IDOK);
+    if (ok != NULL) {
+        PostMessageW(ok, BM_CLICK, 0, 0);
+    } else {
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+}

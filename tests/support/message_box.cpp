@@ -1,12 +1,10 @@
 #include "message_box.h"
 
+#include "box_search.h"
 #include "window_text.h"
 
 namespace qualden_test {
 namespace {
-
-constexpr int kTextId = 0xFFFF;
-constexpr int kIconId = 0x440;
 
 std::wstring ClassName(HWND window) {
     wchar_t name[64] = {};
@@ -14,37 +12,15 @@ std::wstring ClassName(HWND window) {
     return name;
 }
 
-struct Search {
-    DWORD pid;
-    const std::vector<HWND>* ignore;
-    HWND found;
-};
-
-BOOL CALLBACK Visit(HWND window, LPARAM param) {
-    auto& search = *reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != search.pid || !IsWindowVisible(window) || ClassName(window) != L"#32770") return TRUE;
-    for (HWND ignored : *search.ignore) {
-        if (ignored == window) return TRUE;
-    }
-    search.found = window;
-    return FALSE;
-}
-
 }  // namespace
 
-HWND FindBox(DWORD pid, const std::vector<HWND>& ignore) {
-    Search search{pid, &ignore, nullptr};
-    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
+HWND FindBox(DWORD pid) { return FindBoxOf(pid); }
 
 SeenBox ReadBox(HWND box) {
     SeenBox seen;
     seen.caption = WindowText(box);
-    seen.text = WindowText(GetDlgItem(box, kTextId));
-    seen.hasIcon = SendDlgItemMessageW(box, kIconId, STM_GETICON, 0, 0) != 0;
+    seen.text = WindowText(GetDlgItem(box, BOX_TEXT_ID));
+    seen.hasIcon = SendDlgItemMessageW(box, BOX_ICON_ID, STM_GETICON, 0, 0) != 0;
     seen.owner = GetWindow(box, GW_OWNER);
     for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         if (ClassName(child) == L"Button" && IsWindowVisible(child)) {
@@ -55,14 +31,7 @@ SeenBox ReadBox(HWND box) {
     return seen;
 }
 
-void PressOk(HWND box) {
-    HWND ok = GetDlgItem(box, IDOK);
-    if (ok != nullptr) {
-        PostMessageW(ok, BM_CLICK, 0, 0);
-    } else {
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-    }
-}
+void PressOk(HWND box) { PressBoxOk(box); }
 
 std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs) {
     const DWORD start = GetTickCount();

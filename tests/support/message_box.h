@@ -21,9 +21,8 @@ struct SeenBox {
     std::vector<int> buttonIds;         // their control ids (IDOK, ...), in the same order
 };
 
-// The first visible message box ("#32770" dialog) of process `pid` that is not
-// in `ignore`, or null.
-HWND FindBox(DWORD pid, const std::vector<HWND>& ignore = {});
+// The first visible message box ("#32770" dialog) of process `pid`, or null.
+HWND FindBox(DWORD pid);
 
 SeenBox ReadBox(HWND box);
 
