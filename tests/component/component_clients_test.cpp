@@ -140,7 +140,7 @@ TEST_CASE(ScriptHostCreatesTheObjectOnlyWhileRegistered) {
         for (const auto& script : scripts) {
             qualden_test::Context context(script.language, registered ? ", registered" : ", not registered");
             ScriptFile file(script.extension, script.text);
-            const DWORD code = Run(L"cscript.exe //B //Nologo \"" + file.Path() + L"\"");
+            const DWORD code = RunAndWait(L"cscript.exe //B //Nologo \"" + file.Path() + L"\"");
             CHECK_EQ(code, registered ? DWORD{0} : DWORD{1});
         }
     }

@@ -38,7 +38,7 @@ std::wstring LibraryPath() {
 }
 
 DWORD Regsvr32(bool unregister, const std::wstring& path) {
-    return Run(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + path + L"\"");
+    return RunAndWait(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + path + L"\"");
 }
 
 bool KeyExists(const std::wstring& key, REGSAM view) {

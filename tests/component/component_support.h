@@ -34,9 +34,6 @@ HRESULT CanUnloadNow();
 // Qualden.dll beside the running test program.
 std::wstring LibraryPath();
 
-// Runs `commandLine` and returns its exit code, or kDidNotRun.
-inline DWORD Run(const std::wstring& commandLine) { return qualden_test::RunAndWait(commandLine); }
-
 // regsvr32 /s on the library (or a copy of it at `path`), or with `/u` its unregistration.
 DWORD Regsvr32(bool unregister, const std::wstring& path);
 inline DWORD Regsvr32(bool unregister) { return Regsvr32(unregister, LibraryPath()); }

@@ -10,9 +10,7 @@
 
 namespace qualden_test {
 
-using ChildResult = CapturedRun;
-
-inline ChildResult RunSelf(const std::wstring& arguments, DWORD timeoutMs = 20'000) {
+inline CapturedRun RunSelf(const std::wstring& arguments, DWORD timeoutMs = 20'000) {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (length == 0 || length == MAX_PATH) return {};

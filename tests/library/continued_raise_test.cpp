@@ -72,7 +72,7 @@ TEST_CASE(AContinuedRaiseEndsTheProcessWithItsCode) {
         qualden_test::Context context(kRows[row].call);
         wchar_t arguments[32];
         std::swprintf(arguments, std::size(arguments), L"child %d", row);
-        const ChildResult child = RunSelf(arguments);
+        const CapturedRun child = RunSelf(arguments);
         CHECK(child.started);
         CHECK_EQ(child.exitCode, kRows[row].code);
         CHECK_EQ(child.output, std::string());

@@ -81,8 +81,8 @@ int DrawBesideAStranger() {
 }  // namespace
 
 TEST_CASE(AReloadContinuesAndANewProcessStartsAfresh) {
-    const ChildResult one = RunSelf(L"twice");
-    const ChildResult two = RunSelf(L"twice");
+    const CapturedRun one = RunSelf(L"twice");
+    const CapturedRun two = RunSelf(L"twice");
     CHECK_EQ(one.exitCode, DWORD{0});
     CHECK_EQ(two.exitCode, DWORD{0});
     char first[kLetters + 1] = {};
@@ -104,8 +104,8 @@ TEST_CASE(AReloadContinuesAndANewProcessStartsAfresh) {
 }
 
 TEST_CASE(ASectionTheLibraryDidNotMakeIsLeftAlone) {
-    const ChildResult fresh = RunSelf(L"twice");
-    const ChildResult beside = RunSelf(L"stranger");
+    const CapturedRun fresh = RunSelf(L"twice");
+    const CapturedRun beside = RunSelf(L"stranger");
     CHECK_EQ(beside.exitCode, DWORD{0});
     char letters[kLetters + 1] = {};
     int changed = -1;

@@ -1,12 +1,20 @@
 #include "child_process.h"
 
+#include <utility>
+
 namespace qualden_test {
 
-ChildProcess::ChildProcess(std::wstring commandLine, const std::wstring& folder) {
+ChildProcess::ChildProcess(std::wstring commandLine, const std::wstring& folder, HANDLE output) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    if (output != nullptr) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    }
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, output != nullptr, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         return;
     }
@@ -16,9 +24,9 @@ ChildProcess::ChildProcess(std::wstring commandLine, const std::wstring& folder)
     threadId_ = info.dwThreadId;
 }
 
-ChildProcess::~ChildProcess() {
+void ChildProcess::End() const noexcept {
     if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process_.get(), 99);
+        TerminateProcess(process_.get(), kDidNotRun);
         WaitForSingleObject(process_.get(), 10000);
     }
 }
@@ -49,28 +57,14 @@ CapturedRun RunCapturing(std::wstring commandLine, const std::wstring& folder, D
     qualden::unique_handle writer(writeEnd);
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-        return run;
-    }
-    const qualden::unique_handle process(info.hProcess);
-    const qualden::unique_handle thread(info.hThread);
+    const ChildProcess child(std::move(commandLine), folder, writeEnd);
     writer.reset();  // the child holds the only write end now, so reading ends with it
+    if (!child.started()) return run;
     run.started = true;
-    // A child that hangs is ended, with an exit code no caller expects.
-    if (WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.get(), &run.exitCode);
-    } else {
-        TerminateProcess(process.get(), kDidNotRun);
-        WaitForSingleObject(process.get(), INFINITE);
-    }
+    const DWORD code = child.WaitForExit(timeoutMs);
+    // A child that hangs is ended, and reported as not having run.
+    if (code == STILL_ACTIVE) child.End();
+    run.exitCode = code == STILL_ACTIVE ? kDidNotRun : code;
     char chunk[256];
     DWORD got = 0;
     while (ReadFile(reader.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) run.output.append(chunk, got);

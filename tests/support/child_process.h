@@ -12,9 +12,10 @@ namespace qualden_test {
 class ChildProcess {
 public:
     // Starts `commandLine` in `folder` (the test's own current directory when
-    // empty); started() says whether the system could.
-    explicit ChildProcess(std::wstring commandLine, const std::wstring& folder = {});
-    ~ChildProcess();  // ends the process if it is still running
+    // empty), with `output` as its standard output when given; started() says
+    // whether the system could.
+    explicit ChildProcess(std::wstring commandLine, const std::wstring& folder = {}, HANDLE output = nullptr);
+    ~ChildProcess() { End(); }
     ChildProcess(ChildProcess&&) noexcept = default;
     ChildProcess& operator=(ChildProcess&&) noexcept = default;
 
@@ -25,6 +26,8 @@ public:
 
     // Its exit code, or STILL_ACTIVE if it has not ended within `timeoutMs`.
     DWORD WaitForExit(DWORD timeoutMs) const;
+    // Ends it, with an exit code no test expects, if it is still running.
+    void End() const noexcept;
 
 private:
     qualden::unique_handle process_;
