@@ -103,11 +103,11 @@ void RunThreads(Tally& tally, Choose throughCom, std::source_location where = st
              DWORD{WAIT_OBJECT_0});
 }
 
-void CheckTally(const Tally& tally, int threads, std::source_location where = std::source_location::current()) {
+void CheckTally(const Tally& tally, std::source_location where = std::source_location::current()) {
     const qualden_test::CalledFrom scope(where);
     CHECK_EQ(tally.firstFailure.load(), HRESULT{S_OK});
-    CHECK_EQ(tally.made.load(), threads * kRounds);
-    CHECK_EQ(tally.used.load(), threads * kRounds);
+    CHECK_EQ(tally.made.load(), kThreads * kRounds);
+    CHECK_EQ(tally.used.load(), kThreads * kRounds);
     CHECK_EQ(tally.leftReferences.load(), 0);
     CHECK_EQ(CanUnloadNow(), S_OK);
 }
@@ -117,7 +117,7 @@ void CheckTally(const Tally& tally, int threads, std::source_location where = st
 TEST_CASE(EightThreadsCreateUseAndReleaseThroughTheExport) {
     Tally tally;
     RunThreads(tally, [](int) { return false; });
-    CheckTally(tally, kThreads);
+    CheckTally(tally);
 }
 
 TEST_CASE(EightApartmentsCreateUseAndReleaseThroughCom) {
@@ -126,7 +126,7 @@ TEST_CASE(EightApartmentsCreateUseAndReleaseThroughCom) {
     if (!registration.Ok()) return;
     Tally tally;
     RunThreads(tally, [](int) { return true; });
-    CheckTally(tally, kThreads);
+    CheckTally(tally);
 }
 
 TEST_CASE(ApartmentsAndTheExportTogether) {
@@ -135,7 +135,7 @@ TEST_CASE(ApartmentsAndTheExportTogether) {
     if (!registration.Ok()) return;
     Tally tally;
     RunThreads(tally, [](int i) { return i % 2 == 0; });
-    CheckTally(tally, kThreads);
+    CheckTally(tally);
 }
 
 int main() {

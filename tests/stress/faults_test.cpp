@@ -75,11 +75,6 @@ const Row kRows[] = {
      }},
 };
 
-void PrintFootprint(const char* when, const Footprint& footprint) {
-    std::printf("  %-18s %s\n", when, qualden_test::Describe(footprint).c_str());
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 TEST_CASE(CaughtFaultsOnCallerMemoryLeaveNothingBehind) {
@@ -93,8 +88,8 @@ TEST_CASE(CaughtFaultsOnCallerMemoryLeaveNothingBehind) {
             caught += qualden::CallCatching(IsAccessViolation, fault) == EXCEPTION_ACCESS_VIOLATION;
         }
         const Footprint after = MeasureFootprint();
-        PrintFootprint("before", before);
-        PrintFootprint("after 400 faults", after);
+        qualden_test::PrintFootprint("before", before);
+        qualden_test::PrintFootprint("after 400 faults", after);
         CHECK_EQ(caught, kFaults);
         CHECK(after.heapBytes - before.heapBytes <= kHeapTolerance);
         CHECK(after.privateBytes - before.privateBytes <= kPrivateTolerance);

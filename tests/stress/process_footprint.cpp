@@ -69,4 +69,9 @@ std::string Describe(const Footprint& footprint) {
     return text;
 }
 
+void PrintFootprint(const char* when, const Footprint& footprint) {
+    std::printf("  %-18s %s\n", when, Describe(footprint).c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace qualden_test

@@ -17,4 +17,7 @@ Footprint MeasureFootprint();
 
 std::string Describe(const Footprint& footprint);
 
+// Prints the footprint on a line of its own, labelled `when`.
+void PrintFootprint(const char* when, const Footprint& footprint);
+
 }  // namespace qualden_test

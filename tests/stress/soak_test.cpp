@@ -114,11 +114,6 @@ void CheckTally(const Tally& tally, std::source_location where = std::source_loc
     }
 }
 
-void PrintFootprint(const char* when, const Footprint& footprint) {
-    std::printf("  %-18s %s\n", when, qualden_test::Describe(footprint).c_str());
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 // The measures must be able to see a leak at all before their stillness
@@ -132,8 +127,8 @@ TEST_CASE(FootprintSeesADeliberateLeak) {
     std::vector<qualden::unique_handle> events;
     for (int i = 0; i < 64; ++i) events.emplace_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const Footprint leaked = MeasureFootprint();
-    PrintFootprint("before the leak", before);
-    PrintFootprint("with 4 MiB, 64 ev", leaked);
+    qualden_test::PrintFootprint("before the leak", before);
+    qualden_test::PrintFootprint("with 4 MiB, 64 ev", leaked);
 
     const struct {
         const char* measure;
@@ -168,8 +163,8 @@ TEST_CASE(MillionCallsLeaveNothingBehind) {
     CheckTally(soak);
     const Footprint after = MeasureFootprint();
 
-    PrintFootprint("after warm-up", settled);
-    PrintFootprint("after the soak", after);
+    qualden_test::PrintFootprint("after warm-up", settled);
+    qualden_test::PrintFootprint("after the soak", after);
     const struct {
         const char* measure;
         std::int64_t grown;
