@@ -18,6 +18,11 @@ else()
         -D MenuGuid=CFFFB553-A38A-4645-84B5-39C6BD45AF0D)
 endif()
 
+# The product's version from the project's, and the first version past every
+# build of it, which wixl's upgrade rows need as an excluded bound.
+list(APPEND installer_defines -D Version=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
+    -D NextVersion=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.1)
+
 add_custom_target(installer
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUALDEN_INSTALLER_STAGE}
     COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${QUALDEN_INSTALLER_STAGE}

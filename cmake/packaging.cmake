@@ -42,6 +42,7 @@ include(CPack)
 
 add_test(NAME package_contents COMMAND ${CMAKE_COMMAND}
     -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPACKAGE_NAME=${QUALDEN_PACKAGE_NAME} -DC_COMPILER=${CMAKE_C_COMPILER}
+    -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer/consumer.c
     -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
     -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake)
 set_tests_properties(package_contents PROPERTIES

@@ -1,7 +1,8 @@
 # Makes the package, unpacks it and checks it the way a caller would use it:
 # the expected files and nothing else, then a C program compiled against the
 # unpacked header and import library alone, run under Wine.
-#   cmake -DBUILD_DIR=... -DPACKAGE_NAME=... -DC_COMPILER=... -DWINE_RUN=... -DWINE_STATE=... -P check_package.cmake
+#   cmake -DBUILD_DIR=... -DPACKAGE_NAME=... -DC_COMPILER=... -DCONSUMER=.../consumer.c
+#         -DWINE_RUN=... -DWINE_STATE=... -P check_package.cmake
 set(unpacked ${BUILD_DIR}/package-check)
 file(REMOVE_RECURSE ${unpacked})
 file(MAKE_DIRECTORY ${unpacked})
@@ -22,17 +23,9 @@ if(NOT found STREQUAL wanted)
     message(FATAL_ERROR "${PACKAGE_NAME}.zip holds\n  ${found}\nwanted\n  ${wanted}")
 endif()
 
-# The line the package's README gives for linking from C.
-file(WRITE ${root}/caller.c [=[
-#include <stdio.h>
-#include "qualden.h"
-int main(void) {
-    int32_t sum = TestAddNum(1234, 8766);
-    printf("TestAddNum(1234, 8766) = %ld\n", (long)sum);
-    return sum == 10000 ? 0 : 1;
-}
-]=])
-execute_process(COMMAND ${C_COMPILER} -Iinclude caller.c -Llib -lQualden -o bin/caller.exe
+# The line the package's README gives for linking from C, on the consumer
+# that the CMake package's test builds too.
+execute_process(COMMAND ${C_COMPILER} -Iinclude ${CONSUMER} -Llib -lQualden -o bin/caller.exe
     WORKING_DIRECTORY ${root} COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${WINE_RUN} ${WINE_STATE} ${root}/bin/caller.exe RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
