@@ -74,17 +74,16 @@ struct Seen : qualden_test::SeenBox {
 
 // Waits for the next box of `varnick`, reads it and its icon and dismisses it.
 std::optional<Seen> DismissNextBox(RunningVarnick& varnick) {
-    HWND box = nullptr;
-    if (!WaitFor([&] { return (box = qualden_test::FindBox(varnick.pid())) != nullptr; }, kBoxTimeoutMs))
-        return std::nullopt;
+    BoxIcon icon = BoxIcon::NoBox;
+    const auto box = qualden_test::DismissNextBox(varnick.pid(), kBoxTimeoutMs, [&](HWND shown) {
+        BoxIconProbe probe{shown, BoxIcon::NoBox};
+        const std::wstring probeDll = qualden_test::OwnFolder() + L"varnick_icon_probe.dll";
+        if (varnick.RunInside(probeDll, "ReadBoxIcon", &probe, sizeof probe)) icon = probe.icon;
+    });
+    if (!box) return std::nullopt;
     Seen seen;
-    static_cast<qualden_test::SeenBox&>(seen) = qualden_test::ReadBox(box);
-    BoxIconProbe probe{box, BoxIcon::NoBox};
-    if (varnick.RunInside(qualden_test::OwnFolder() + L"varnick_icon_probe.dll", "ReadBoxIcon", &probe, sizeof probe))
-        seen.icon = probe.icon;
-    qualden_test::PressOk(box);
-    // Wait for it to go, so the next search cannot find it again.
-    WaitFor([&] { return !IsWindow(box); }, kBoxTimeoutMs);
+    static_cast<qualden_test::SeenBox&>(seen) = *box;
+    seen.icon = icon;
     return seen;
 }
 

@@ -33,13 +33,13 @@ SeenBox ReadBox(HWND box) {
 
 void PressOk(HWND box) { PressBoxOk(box); }
 
-std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs) {
+std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs, const std::function<void(HWND)>& whileShown) {
     const DWORD start = GetTickCount();
     do {
         if (HWND box = FindBox(pid)) {
             SeenBox seen = ReadBox(box);
+            if (whileShown) whileShown(box);
             PressOk(box);
-            // Wait for it to go, so the next search cannot find it again.
             while (IsWindow(box) && GetTickCount() - start < timeoutMs) Sleep(10);
             return seen;
         }

@@ -2,6 +2,7 @@
 // Finds the message boxes a process shows, reads them and dismisses them,
 // the way a person at the screen would: through the dialog's own controls.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@ SeenBox ReadBox(HWND box);
 // Presses the box's OK (or only) button.
 void PressOk(HWND box);
 
-// Waits up to `timeoutMs` for a box of `pid`, reads it and presses OK.
-std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs);
+// Waits up to `timeoutMs` for a box of `pid`, reads it, hands it to
+// `whileShown` (to probe or picture it), presses OK and waits for it to go,
+// so that the next search cannot find it again.
+std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs, const std::function<void(HWND)>& whileShown = {});
 
 // Watches this process's boxes on a thread of its own while the test thread is
 // blocked in a call that shows them: each box is read and dismissed.

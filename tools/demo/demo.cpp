@@ -18,7 +18,6 @@
 namespace {
 
 using qualden_test::RunningVarnick;
-using qualden_test::WaitFor;
 
 void Print(const std::wstring& text) {
     std::string bytes(
@@ -74,19 +73,18 @@ bool SaveScreenshot(HWND window, const std::wstring& path) {
 bool PressAndSave(const RunningVarnick& varnick, HWND button, const std::wstring& path) {
     Print(L"\"" + qualden_test::WindowText(button) + L"\"\n");
     PostMessageW(button, BM_CLICK, 0, 0);
-    HWND box = nullptr;
-    if (!WaitFor([&] { return (box = qualden_test::FindBox(varnick.pid())) != nullptr; })) {
+    bool saved = false;
+    const auto seen = qualden_test::DismissNextBox(varnick.pid(), 20000, [&](HWND box) {
+        // Let the box finish painting before the picture is taken.
+        RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Sleep(300);
+        saved = SaveScreenshot(box, path);
+    });
+    if (!seen) {
         Print(L"  no box appeared\n");
         return false;
     }
-    // Let the box finish painting before the picture is taken.
-    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(300);
-    const bool saved = SaveScreenshot(box, path);
-    const qualden_test::SeenBox seen = qualden_test::ReadBox(box);
-    Print(L"  caption: " + seen.caption + L"\n  text:    " + seen.text + L"\n");
-    qualden_test::PressOk(box);
-    WaitFor([&] { return !IsWindow(box); });
+    Print(L"  caption: " + seen->caption + L"\n  text:    " + seen->text + L"\n");
     return saved;
 }
 
