@@ -1,6 +1,7 @@
 // Stands in for Qualden.dll with a TestReturnStr that replaces the string it
 // gets by reference, as the in-out rule allows a callee to do: it frees the
-// old string and leaves a new one of 40 letters. It counts the program's frees
+// old string and leaves a new one of 40 letters, and after kReplacingCalls
+// such calls leaves null. It counts the program's frees
 // of both by taking the place of SysFreeString in Varnick's import table;
 // Wine's string cache would otherwise hide a second free of the old one.
 
@@ -56,7 +57,7 @@ extern "C" __declspec(dllexport) std::int32_t WINAPI TestReturnStr(std::int32_t 
     HookProgramFrees();
     const auto length = static_cast<UINT>(std::strlen(kReplacementLetters));
     // Made before the old one goes, so that the cache cannot hand back the same address.
-    replacement = SysAllocStringByteLen(kReplacementLetters, length);
+    replacement = counts.calls < kReplacingCalls ? SysAllocStringByteLen(kReplacementLetters, length) : nullptr;
     replaced = reinterpret_cast<BSTR>(*textRef);
     *textRef = reinterpret_cast<char*>(replacement);
     realFree(replaced);

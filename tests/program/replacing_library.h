@@ -11,3 +11,6 @@ struct FreeCounts {
 
 // The letters the replacement holds.
 inline constexpr char kReplacementLetters[] = "ReplacedByTheLibraryReplacedByTheLibrary";
+
+// Calls that leave a replacement; the one after them leaves null instead.
+inline constexpr LONG kReplacingCalls = 2;

@@ -479,7 +479,7 @@ TEST_CASE(ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
 
 // A library that replaces the string it gets by reference: the program shows
 // the replacement's letters, frees the replacement once and never frees the
-// old string again.
+// old string again; a null left in its place reads as an empty string.
 TEST_CASE(AStringReplacedByTheLibraryIsShownAndFreedOnce) {
     ScratchFolder folder(L"varnick_with_replacing_library", L"replacing_library\\Qualden.dll");
     RunningVarnick varnick(folder.Varnick());
@@ -487,16 +487,19 @@ TEST_CASE(AStringReplacedByTheLibraryIsShownAndFreedOnce) {
     CHECK(form != nullptr);
     if (form == nullptr) return;
     const std::wstring letters(std::begin(kReplacementLetters), std::end(kReplacementLetters) - 1);
-    for (int press = 1; press <= 2; ++press) {
+    for (LONG press = 1; press <= kReplacingCalls + 1; ++press) {
         qualden_test::Context context("press ", press);
+        const bool replaced = press <= kReplacingCalls;
         const auto box = Press(varnick, form, 4);
         CHECK(box.has_value());
-        if (box) CHECK_EQ(box->text, L"返回字符串长度 = 40\r\n\r\n返回字符串内容(BSTR) = " + letters);
+        if (box) {
+            CHECK_EQ(box->text, L"返回字符串长度 = 40\r\n\r\n返回字符串内容(BSTR) = " + (replaced ? letters : L""));
+        }
         FreeCounts counts{};
         CHECK(varnick.RunInside(folder.Folder() + L"Qualden.dll", "ReadFrees", &counts, sizeof counts));
-        CHECK_EQ(counts.calls, LONG{press});
+        CHECK_EQ(counts.calls, press);
         CHECK_EQ(counts.oldFreedAfter, LONG{0});
-        CHECK_EQ(counts.newFreed, LONG{press});
+        CHECK_EQ(counts.newFreed, std::min(press, kReplacingCalls));
     }
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
