@@ -88,8 +88,7 @@ std::optional<Seen> DismissNextBox(RunningVarnick& varnick) {
 }
 
 // Presses button `index` and returns the box it shows, dismissed.
-std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index,
-                          std::source_location where = std::source_location::current()) {
+std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     const auto buttons = Buttons(form);
     if (index >= buttons.size()) return std::nullopt;
@@ -99,7 +98,7 @@ std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index,
 
 // Presses button `index` and checks the text of the box it shows.
 void PressAndExpect(RunningVarnick& varnick, HWND form, std::size_t index, const std::wstring& text,
-                    std::source_location where = std::source_location::current()) {
+                    qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     const auto box = Press(varnick, form, index);
     CHECK(box.has_value());
@@ -387,8 +386,7 @@ struct PressRow {
 // Starts the Varnick in `folder` and presses the rows' buttons in turn, twice
 // round: every box is Varnick's own, owned by Form1, an error box has the
 // error icon and comes alone, and the window outlives every error.
-void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows,
-                  std::source_location where = std::source_location::current()) {
+void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     RunningVarnick varnick(folder.Varnick());
     HWND form = varnick.WaitForForm();
