@@ -409,7 +409,7 @@ void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows
             }
             CHECK_EQ(box->text, row.text);
             // An error box comes alone.
-            CHECK(!WaitFor([&] { return qualden_test::FindBox(varnick.pid()) != nullptr; }, 300));
+            CHECK(!WaitFor([&] { return FindBoxOf(varnick.pid()) != nullptr; }, 300));
         }
     }
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
