@@ -19,10 +19,6 @@ if(WIN32)
     add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 endif()
 
-# The error codes, a header of their own that needs no platform header.
-add_library(qualden_codes INTERFACE)
-target_include_directories(qualden_codes INTERFACE ${PROJECT_SOURCE_DIR}/library/include)
-
 string(REPLACE ";" " " c_flags "${QUALDEN_C_WARNING_FLAGS}")
 string(REPLACE ";" " " cxx_flags "${QUALDEN_CXX_WARNING_FLAGS}")
 add_test(NAME build_flags COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json

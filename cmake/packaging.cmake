@@ -40,22 +40,18 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)
 
-add_test(NAME package_contents COMMAND ${CMAKE_COMMAND}
+qualden_add_wine_test(package_contents COMMAND ${CMAKE_COMMAND}
     -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPACKAGE_NAME=${QUALDEN_PACKAGE_NAME} -DC_COMPILER=${CMAKE_C_COMPILER}
     -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer/consumer.c
     -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
     -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake)
-set_tests_properties(package_contents PROPERTIES
-    FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")
 
 # A consumer project that knows the installed tree alone: configured with
 # find_package, built and run under Wine.
-add_test(NAME cmake_package COMMAND ${CMAKE_COMMAND}
+qualden_add_wine_test(cmake_package COMMAND ${CMAKE_COMMAND}
     -DBUILD_DIR=${CMAKE_BINARY_DIR} -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE} -DGENERATOR=${CMAKE_GENERATOR}
     -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer
     -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
     -P ${PROJECT_SOURCE_DIR}/packaging/check_cmake_package.cmake)
-set_tests_properties(cmake_package PROPERTIES
-    FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")
 
 include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)

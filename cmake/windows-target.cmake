@@ -8,8 +8,34 @@ add_link_options(-static -Wl,--gc-sections $<$<CONFIG:Release>:-s>)
 set(QUALDEN_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
 set(QUALDEN_WINE_ENV ${CMAKE_CURRENT_LIST_DIR}/wine-env.sh)
 
-# Windows test executables run through wine-run.sh in one shared state folder,
-# set up by the fixture below before the first of them and torn down after.
+# A Wine test state: a private prefix and display in folder STATE, set up by
+# the test FIXTURE_setup before the first test that requires FIXTURE and torn
+# down by FIXTURE_teardown after the last. SETUP and TEARDOWN replace
+# wine-env.sh's own commands; ENVIRONMENT goes to both. Every state but the
+# shared one keeps its own prefix even when QUALDEN_WINEPREFIX names another.
+function(qualden_add_wine_fixture fixture state)
+    cmake_parse_arguments(arg "" "" "SETUP;TEARDOWN;ENVIRONMENT" ${ARGN})
+    if(NOT arg_SETUP)
+        set(arg_SETUP ${QUALDEN_WINE_ENV} setup ${state})
+    endif()
+    if(NOT arg_TEARDOWN)
+        set(arg_TEARDOWN ${QUALDEN_WINE_ENV} teardown ${state})
+    endif()
+    set(environment ${arg_ENVIRONMENT})
+    if(NOT state STREQUAL QUALDEN_WINE_STATE)
+        list(APPEND environment QUALDEN_WINEPREFIX=)
+    endif()
+    add_test(NAME ${fixture}_setup COMMAND ${arg_SETUP})
+    add_test(NAME ${fixture}_teardown COMMAND ${arg_TEARDOWN})
+    set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture} RUN_SERIAL TRUE TIMEOUT 300
+        ENVIRONMENT "QUALDEN_WINEARCH=${QUALDEN_WINEARCH};${environment}")
+    set_tests_properties(${fixture}_teardown PROPERTIES FIXTURES_CLEANUP ${fixture} RUN_SERIAL TRUE
+        ENVIRONMENT "${environment}")
+    set_property(GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_STATE_${fixture} ${state})
+endfunction()
+
+# The state most Windows tests share; a test executable given by its target
+# name runs there through wine-run.sh, the cross-compiling emulator.
 set(QUALDEN_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(QUALDEN_WINEARCH win64)
@@ -17,25 +43,44 @@ else()
     set(QUALDEN_WINEARCH win32)
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QUALDEN_WINE_RUN} ${QUALDEN_WINE_STATE})
+qualden_add_wine_fixture(wine ${QUALDEN_WINE_STATE})
 
-add_test(NAME wine_setup COMMAND ${QUALDEN_WINE_ENV} setup ${QUALDEN_WINE_STATE})
-add_test(NAME wine_teardown COMMAND ${QUALDEN_WINE_ENV} teardown ${QUALDEN_WINE_STATE})
-set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "QUALDEN_WINEARCH=${QUALDEN_WINEARCH}")
-set_tests_properties(wine_teardown PROPERTIES FIXTURES_CLEANUP wine)
-
-# A Windows test: runs under Wine, needs the fixture, runs alone.
+# A Windows test: runs under Wine in FIXTURE's state (the shared one unless
+# given), runs alone. In another state a test executable's target name runs
+# through wine-run.sh there.
 function(qualden_add_wine_test name)
-    cmake_parse_arguments(arg "" "LOCALE;TIMEOUT" "COMMAND" ${ARGN})
-    add_test(NAME ${name} COMMAND ${arg_COMMAND})
+    cmake_parse_arguments(arg "" "LOCALE;TIMEOUT;FIXTURE;WORKING_DIRECTORY" "COMMAND;ENVIRONMENT" ${ARGN})
     if(NOT arg_LOCALE)
         set(arg_LOCALE zh_CN.UTF-8)
     endif()
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 300)
     endif()
+    if(NOT arg_FIXTURE)
+        set(arg_FIXTURE wine)
+    endif()
+    set(command ${arg_COMMAND})
+    set(environment QUALDEN_LOCALE=${arg_LOCALE} ${arg_ENVIRONMENT})
+    if(NOT arg_FIXTURE STREQUAL wine)
+        get_property(state GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_STATE_${arg_FIXTURE})
+        if(NOT state)
+            message(FATAL_ERROR "${name}: no Wine fixture ${arg_FIXTURE}")
+        endif()
+        list(POP_FRONT command program)
+        if(TARGET ${program})
+            set(program $<TARGET_FILE:${program}>)
+        endif()
+        set(command ${QUALDEN_WINE_RUN} ${state} ${program} ${command})
+        list(APPEND environment QUALDEN_WINEPREFIX=)
+    endif()
+    if(arg_WORKING_DIRECTORY)
+        add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
+    else()
+        add_test(NAME ${name} COMMAND ${command})
+    endif()
     set_tests_properties(${name} PROPERTIES
-        FIXTURES_REQUIRED wine
+        FIXTURES_REQUIRED ${arg_FIXTURE}
         RUN_SERIAL TRUE
         TIMEOUT ${arg_TIMEOUT}
-        ENVIRONMENT "QUALDEN_LOCALE=${arg_LOCALE}")
+        ENVIRONMENT "${environment}")
 endfunction()

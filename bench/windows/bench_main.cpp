@@ -23,6 +23,7 @@
 #include "call_raising.h"
 #include "caller_strings.h"
 #include "pe_image.h"
+#include "program_paths.h"
 #include "qualden_codes.h"
 #include "seh_call.h"
 #include "stopwatch.h"
@@ -49,14 +50,6 @@ constexpr int kFailures = 20'000;
 constexpr int kFailureRepeats = 9;
 constexpr int kStartRepeats = 15;
 constexpr int kProcessRepeats = 11;
-
-std::wstring BesideMe(const wchar_t* file) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    folder.resize(folder.find_last_of(L"\\/") + 1);
-    return folder + file;
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -296,7 +289,7 @@ void MeasureCall(const Exports& library) {
 }
 
 void MeasureShortProcess() {
-    const std::wstring program = BesideMe(L"add_once.exe");
+    const std::wstring program = qualden_test::OwnFolder() + L"add_once.exe";
     const char* const measure = "a process that loads the DLL and calls TestAddNum once, vs a kernel32-only DLL";
     bench::SecondsToRun(program, L"Qualden.dll");
     bench::SecondsToRun(program, L"minimal_library.dll");
@@ -314,7 +307,7 @@ void MeasureShortProcess() {
     const auto firstLoad = [](const wchar_t* library) -> std::optional<double> {
         double seconds = 0;
         double unused = 0;
-        const auto output = bench::OutputOf(BesideMe(L"load_probe.exe"), 20'000, library);
+        const auto output = bench::OutputOf(qualden_test::OwnFolder() + L"load_probe.exe", 20'000, library);
         if (!output || std::sscanf(output->c_str(), "%lf %lf", &seconds, &unused) != 2) return std::nullopt;
         return seconds;
     };
@@ -330,8 +323,8 @@ void MeasureShortProcess() {
 }
 
 void MeasureStartUp() {
-    const std::wstring varnick = BesideMe(L"Varnick.exe");
-    const std::wstring minimal = BesideMe(L"minimal_window.exe");
+    const std::wstring varnick = qualden_test::OwnFolder() + L"Varnick.exe";
+    const std::wstring minimal = qualden_test::OwnFolder() + L"minimal_window.exe";
     const char* const measure = "start-up to the window shown, Varnick.exe vs. a minimal window program";
     if (!Exists(varnick)) {
         Row(measure, "not built", "", "", "<= 1.2x");
@@ -362,7 +355,7 @@ std::optional<std::vector<std::string>> ImportedDlls(const std::wstring& path) {
 }
 
 void Footprint(const wchar_t* file, const char* goal, double goalKiB) {
-    const std::wstring path = BesideMe(file);
+    const std::wstring path = qualden_test::OwnFolder() + file;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
         std::printf("| %s | not built | %s | |\n", Narrow(file).c_str(), goal);

@@ -1,6 +1,7 @@
 #include "timed_start.h"
 
 #include "child_process.h"
+#include "program_paths.h"
 #include "stopwatch.h"
 #include "window_text.h"
 
@@ -31,11 +32,6 @@ HWND FindShownWindow(DWORD pid, const std::wstring& caption) {
     return search.found;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-    const auto slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
-}
-
 std::wstring CommandLine(const std::wstring& program, const std::wstring& arguments) {
     return L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
 }
@@ -44,7 +40,7 @@ std::wstring CommandLine(const std::wstring& program, const std::wstring& argume
 
 std::optional<double> SecondsToWindow(const std::wstring& program, const std::wstring& caption, DWORD timeoutMs) {
     const long long start = CounterNow();
-    const qualden_test::ChildProcess child(CommandLine(program, {}), FolderOf(program));
+    const qualden_test::ChildProcess child(CommandLine(program, {}), qualden_test::FolderOf(program));
     if (!child.started()) return std::nullopt;
 
     std::optional<double> seconds;
@@ -64,7 +60,7 @@ std::optional<double> SecondsToWindow(const std::wstring& program, const std::ws
 
 std::optional<double> SecondsToRun(const std::wstring& program, const std::wstring& arguments) {
     const long long start = CounterNow();
-    const qualden_test::ChildProcess child(CommandLine(program, arguments), FolderOf(program));
+    const qualden_test::ChildProcess child(CommandLine(program, arguments), qualden_test::FolderOf(program));
     if (!child.started()) return std::nullopt;
     const DWORD code = child.WaitForExit(INFINITE);
     const double seconds = SecondsSince(start);
@@ -73,7 +69,7 @@ std::optional<double> SecondsToRun(const std::wstring& program, const std::wstri
 }
 
 std::optional<std::string> OutputOf(const std::wstring& program, DWORD timeoutMs, const std::wstring& arguments) {
-    auto run = qualden_test::RunCapturing(CommandLine(program, arguments), FolderOf(program), timeoutMs);
+    auto run = qualden_test::RunCapturing(CommandLine(program, arguments), qualden_test::FolderOf(program), timeoutMs);
     if (!run.started || run.exitCode != 0) return std::nullopt;
     return std::move(run.output);
 }

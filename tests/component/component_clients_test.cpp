@@ -45,7 +45,7 @@ constexpr char kVbScript[] =
     "If TypeName(made) <> \"_Class1\" Then WScript.Quit 2\r\n"
     "WScript.Quit 0\r\n";
 
-void CheckObject(IUnknown* object, std::source_location where = std::source_location::current()) {
+void CheckObject(IUnknown* object, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     qualden::com_ptr<IDispatch> dispatch;
     qualden::com_ptr<IUnknown> class1;

@@ -14,8 +14,7 @@ using qualden_test::LibraryModule;
 namespace {
 
 // The type info of `guid` in the type library embedded in the file.
-void TypeInfoInFile(const wchar_t* guid, qualden::com_ptr<ITypeInfo>& info,
-                    std::source_location where = std::source_location::current()) {
+void TypeInfoInFile(const wchar_t* guid, qualden::com_ptr<ITypeInfo>& info, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     qualden::com_ptr<ITypeLib> library;
     CHECK_EQ(LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.put()), S_OK);
@@ -25,7 +24,7 @@ void TypeInfoInFile(const wchar_t* guid, qualden::com_ptr<ITypeInfo>& info,
 // The type that `info` implements (or, for an interface, derives from) at
 // `index`; -1 is the vtable half of a dual interface.
 void ReferencedType(ITypeInfo* info, int index, qualden::com_ptr<ITypeInfo>& referenced,
-                    std::source_location where = std::source_location::current()) {
+                    qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     qualden_test::Context context("implemented type ", index);
     HREFTYPE reference = 0;

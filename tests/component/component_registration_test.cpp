@@ -52,7 +52,7 @@ const std::wstring kTopKeys[] = {kClassKey, kProgId, kTypeLibKey, kInterfaceKey}
 
 std::string Narrow(const std::wstring& text) { return qualden_test::Show(text); }
 
-void CheckPublished(std::source_location where = std::source_location::current()) {
+void CheckPublished(qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     for (const auto& row : Published()) {
         qualden_test::Context context(Narrow(row.key), " ", row.name ? Narrow(row.name) : "(default)");
@@ -65,7 +65,7 @@ void CheckPublished(std::source_location where = std::source_location::current()
 
 // In both views of 64-bit Windows: registration describes the interface to
 // callers of either bitness.
-void CheckNothingPublished(std::source_location where = std::source_location::current()) {
+void CheckNothingPublished(qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
         for (const auto& key : kTopKeys) {

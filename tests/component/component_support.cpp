@@ -1,8 +1,7 @@
 #include "component_support.h"
 
-#include <vector>
-
 #include "bound_library.h"
+#include "program_paths.h"
 
 namespace qualden_test {
 
@@ -29,13 +28,7 @@ HRESULT CanUnloadNow() {
     return entry();
 }
 
-std::wstring LibraryPath() {
-    std::vector<wchar_t> path(32768);
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    std::wstring folder(path.data(), length);
-    folder.resize(folder.find_last_of(L'\\') + 1);
-    return folder + L"Qualden.dll";
-}
+std::wstring LibraryPath() { return OwnFolder() + L"Qualden.dll"; }
 
 DWORD Regsvr32(bool unregister, const std::wstring& path) {
     return RunAndWait(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + path + L"\"");

@@ -85,7 +85,7 @@ DWORD WINAPI Work(void* parameter) {
 
 // Runs kThreads threads; `throughCom(i)` says how thread i creates.
 template <class Choose>
-void RunThreads(Tally& tally, Choose throughCom, std::source_location where = std::source_location::current()) {
+void RunThreads(Tally& tally, Choose throughCom, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     GetClassObject();  // bound here, not by eight threads at once
     const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -103,7 +103,7 @@ void RunThreads(Tally& tally, Choose throughCom, std::source_location where = st
              DWORD{WAIT_OBJECT_0});
 }
 
-void CheckTally(const Tally& tally, std::source_location where = std::source_location::current()) {
+void CheckTally(const Tally& tally, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     CHECK_EQ(tally.firstFailure.load(), HRESULT{S_OK});
     CHECK_EQ(tally.made.load(), kThreads * kRounds);

@@ -7,14 +7,14 @@
 #include <windows.h>
 
 #include "child_process.h"
+#include "program_paths.h"
 
 namespace qualden_test {
 
 inline CapturedRun RunSelf(const std::wstring& arguments, DWORD timeoutMs = 20'000) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length == MAX_PATH) return {};
-    return RunCapturing(L"\"" + std::wstring(path, length) + L"\" " + arguments, {}, timeoutMs);
+    const std::wstring path = OwnPath();
+    if (path.empty()) return {};
+    return RunCapturing(L"\"" + path + L"\" " + arguments, {}, timeoutMs);
 }
 
 }  // namespace qualden_test

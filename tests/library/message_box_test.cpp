@@ -32,7 +32,7 @@ VARIANT FilledRecord() {
 
 // Checks one dismissed box against what the caller should have seen.
 void CheckBox(const std::vector<qualden_test::SeenBox>& seen, const std::wstring& text, bool icon, HWND owner,
-              std::source_location where = std::source_location::current()) {
+              qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     CHECK_EQ(seen.size(), std::size_t{1});
     if (seen.empty()) return;

@@ -10,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "all_letters.h"
 #include "font_probe.h"
 #include "icon_probe.h"
 #include "message_box.h"
 #include "owners.h"
 #include "replacing_library.h"
+#include "resource.h"
 #include "running_varnick.h"
 #include "wine_test.h"
 
@@ -60,13 +62,6 @@ HWND FocusOf(DWORD threadId) {
     return GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
 }
 
-bool IsLetters(const std::wstring& text) {
-    for (wchar_t c : text) {
-        if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'))) return false;
-    }
-    return true;
-}
-
 // A box as the user saw it, with its icon told apart inside the program.
 struct Seen : qualden_test::SeenBox {
     BoxIcon icon = BoxIcon::NoBox;
@@ -87,9 +82,18 @@ std::optional<Seen> DismissNextBox(RunningVarnick& varnick) {
     return seen;
 }
 
+// Form1 of a Varnick just started, once it is shown; null, a failure at the
+// caller's line, when it is not.
+HWND ShownForm(RunningVarnick& varnick, qualden_test::Where where = {}) {
+    const qualden_test::CalledFrom scope(where);
+    CHECK(varnick.started());
+    const HWND form = varnick.WaitForForm();
+    CHECK(form != nullptr);
+    return form;
+}
+
 // Presses button `index` and returns the box it shows, dismissed.
-std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index,
-                          std::source_location where = std::source_location::current()) {
+std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     const auto buttons = Buttons(form);
     if (index >= buttons.size()) return std::nullopt;
@@ -99,7 +103,7 @@ std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index,
 
 // Presses button `index` and checks the text of the box it shows.
 void PressAndExpect(RunningVarnick& varnick, HWND form, std::size_t index, const std::wstring& text,
-                    std::source_location where = std::source_location::current()) {
+                    qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     const auto box = Press(varnick, form, index);
     CHECK(box.has_value());
@@ -154,7 +158,7 @@ TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
     const HMODULE exe = image.get();
     CHECK(exe != nullptr);
     if (exe == nullptr) return;
-    HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(IDI_VARNICK), RT_GROUP_ICON);
     CHECK(group != nullptr);
     if (group != nullptr) {
         const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(exe, group)));
@@ -177,7 +181,7 @@ TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
     }
     // Without the DPI-aware declaration the system would scale the window as a
     // bitmap instead of the program laying it out at the real DPI.
-    HRSRC manifest = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    HRSRC manifest = FindResourceW(exe, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
     CHECK(manifest != nullptr);
     if (manifest != nullptr) {
         const std::string text(static_cast<const char*>(LockResource(LoadResource(exe, manifest))),
@@ -198,9 +202,7 @@ TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
 
 TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
     RunningVarnick varnick(VarnickPath());
-    CHECK(varnick.started());
-    HWND form = varnick.WaitForForm();
-    CHECK(form != nullptr);
+    const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
 
     const LONG frame = GetWindowLongW(form, GWL_STYLE);
@@ -289,8 +291,7 @@ TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         qualden_test::Context context("Space on Command", i + 1);
         RunningVarnick varnick(VarnickPath());
-        HWND form = varnick.WaitForForm();
-        CHECK(form != nullptr);
+        const HWND form = ShownForm(varnick);
         if (form == nullptr) continue;
         const auto buttons = Buttons(form);
         CHECK_EQ(buttons.size(), std::size(rows));
@@ -317,8 +318,7 @@ TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
 
 TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
     RunningVarnick varnick(VarnickPath());
-    HWND form = varnick.WaitForForm();
-    CHECK(form != nullptr);
+    const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
     CHECK(!varnick.HasModule(L"Qualden.dll"));
 
@@ -359,7 +359,7 @@ TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
             CHECK_EQ(box->text.substr(0, row.textStart.size()), row.textStart);
             const std::wstring got = box->text.substr(std::min(box->text.size(), row.textStart.size()));
             CHECK_EQ(got.size(), row.letters);
-            CHECK(IsLetters(got));
+            CHECK(qualden_test::AllLetters(got));
             letters.emplace_back(row.button, got);
         }
         CHECK(varnick.HasModule(L"Qualden.dll"));
@@ -387,12 +387,10 @@ struct PressRow {
 // Starts the Varnick in `folder` and presses the rows' buttons in turn, twice
 // round: every box is Varnick's own, owned by Form1, an error box has the
 // error icon and comes alone, and the window outlives every error.
-void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows,
-                  std::source_location where = std::source_location::current()) {
+void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     RunningVarnick varnick(folder.Varnick());
-    HWND form = varnick.WaitForForm();
-    CHECK(form != nullptr);
+    const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
     for (int round = 1; round <= 2; ++round) {
         for (const auto& row : rows) {
@@ -411,7 +409,7 @@ void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows
             }
             CHECK_EQ(box->text, row.text);
             // An error box comes alone.
-            CHECK(!WaitFor([&] { return qualden_test::FindBox(varnick.pid()) != nullptr; }, 300));
+            CHECK(!WaitFor([&] { return FindBoxOf(varnick.pid()) != nullptr; }, 300));
         }
     }
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
@@ -447,8 +445,7 @@ TEST_CASE(ALibraryLackingOneExportFailsOnlyItsButton) {
 TEST_CASE(AFailedBindingIsTriedAgainOnTheNextPress) {
     ScratchFolder folder(L"varnick_library_arrives", nullptr);
     RunningVarnick varnick(folder.Varnick());
-    HWND form = varnick.WaitForForm();
-    CHECK(form != nullptr);
+    const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
     PressAndExpect(varnick, form, 2, L"无法加载 Qualden.dll(系统错误 126)。");
     folder.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
@@ -464,8 +461,7 @@ TEST_CASE(ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
     ScratchFolder working(L"varnick_planted_working_dir", L"planted_library\\Qualden.dll", false);
     working.WillHold(L"planted_ran");
     RunningVarnick varnick(program.Varnick(), working.Folder());
-    HWND form = varnick.WaitForForm();
-    CHECK(form != nullptr);
+    const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
     PressAndExpect(varnick, form, 2, L"无法加载 Qualden.dll(系统错误 126)。");
     CHECK(!varnick.HasModule(L"Qualden.dll"));
@@ -483,8 +479,7 @@ TEST_CASE(ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
 TEST_CASE(AStringReplacedByTheLibraryIsShownAndFreedOnce) {
     ScratchFolder folder(L"varnick_with_replacing_library", L"replacing_library\\Qualden.dll");
     RunningVarnick varnick(folder.Varnick());
-    HWND form = varnick.WaitForForm();
-    CHECK(form != nullptr);
+    const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
     const std::wstring letters(std::begin(kReplacementLetters), std::end(kReplacementLetters) - 1);
     for (LONG press = 1; press <= kReplacingCalls + 1; ++press) {

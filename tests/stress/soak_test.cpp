@@ -102,7 +102,7 @@ void Soak(int rounds, Tally& tally) {
     }
 }
 
-void CheckTally(const Tally& tally, std::source_location where = std::source_location::current()) {
+void CheckTally(const Tally& tally, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     CHECK_EQ(tally.wrongSums, 0L);
     CHECK_EQ(tally.wrongLengths, 0L);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "owners.h"
 #include "qualden.h"
 
 namespace qualden_test {
@@ -18,21 +19,6 @@ struct BoundLibrary {
     decltype(&TestMsgboxVB) msgboxVB = nullptr;
     decltype(&TestReturnByte) returnByte = nullptr;
     decltype(&TestReturnStr) returnStr = nullptr;
-};
-
-// An owned module handle; the library stays loaded while the test runs.
-class LoadedModule {
-public:
-    explicit LoadedModule(const wchar_t* name) : module_(LoadLibraryW(name)) {}
-    ~LoadedModule() {
-        if (module_ != nullptr) FreeLibrary(module_);
-    }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-    HMODULE get() const noexcept { return module_; }
-
-private:
-    HMODULE module_;
 };
 
 template <class F>
@@ -47,7 +33,8 @@ F BindExport(HMODULE module, const char* name) {
 
 // Every test needs the library loaded; without it there is nothing to test.
 inline HMODULE LibraryModule() {
-    static const LoadedModule loaded(L"Qualden.dll");
+    // Loaded for as long as the test runs.
+    static const qualden::unique_hmodule loaded(LoadLibraryW(L"Qualden.dll"));
     if (loaded.get() == nullptr) {
         std::printf("cannot load Qualden.dll (error %lu)\n", GetLastError());
         std::exit(2);

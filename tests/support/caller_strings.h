@@ -12,6 +12,8 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "all_letters.h"
+
 namespace qualden_test {
 
 // An ANSI BSTR owned by the test: `bytes` as payload, prefix and terminator
@@ -66,18 +68,6 @@ inline std::string Hex(const void* data, std::size_t size) {
         text += kDigits[bytes[i] & 0xF];
     }
     return text;
-}
-
-inline bool IsLetter(unsigned char byte) noexcept {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
-inline bool AllLetters(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!IsLetter(bytes[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace qualden_test

@@ -1,6 +1,5 @@
 #include "message_box.h"
 
-#include "box_search.h"
 #include "window_text.h"
 
 namespace qualden_test {
@@ -12,9 +11,19 @@ std::wstring ClassName(HWND window) {
     return name;
 }
 
-}  // namespace
+// Pressing OK closes a box at once; a box still there after this is stuck.
+constexpr DWORD kBoxGoneMs = 5000;
 
-HWND FindBox(DWORD pid) { return FindBoxOf(pid); }
+// Waits about `ms` for `stop` (a plain sleep without one); whether it came.
+bool Stopped(HANDLE stop, DWORD ms) {
+    if (stop == nullptr) {
+        Sleep(ms);
+        return false;
+    }
+    return WaitForSingleObject(stop, ms) != WAIT_TIMEOUT;
+}
+
+}  // namespace
 
 SeenBox ReadBox(HWND box) {
     SeenBox seen;
@@ -31,21 +40,32 @@ SeenBox ReadBox(HWND box) {
     return seen;
 }
 
-void PressOk(HWND box) { PressBoxOk(box); }
+namespace {
 
-std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs, const std::function<void(HWND)>& whileShown) {
+// DismissNextBox, which also gives up once `stop` (when given) is signalled
+// and shows `whileShown` what it read.
+std::optional<SeenBox> DismissBox(DWORD pid, DWORD timeoutMs, HANDLE stop,
+                                  const std::function<void(HWND, const SeenBox&)>& whileShown) {
     const DWORD start = GetTickCount();
     do {
-        if (HWND box = FindBox(pid)) {
+        if (HWND box = FindBoxOf(pid)) {
             SeenBox seen = ReadBox(box);
-            if (whileShown) whileShown(box);
-            PressOk(box);
-            while (IsWindow(box) && GetTickCount() - start < timeoutMs) Sleep(10);
+            whileShown(box, seen);
+            PressBoxOk(box);
+            const DWORD pressed = GetTickCount();
+            while (IsWindow(box) && GetTickCount() - pressed < kBoxGoneMs) Sleep(10);
             return seen;
         }
-        Sleep(20);
-    } while (GetTickCount() - start < timeoutMs);
+    } while (!Stopped(stop, 20) && GetTickCount() - start < timeoutMs);
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs, const std::function<void(HWND)>& whileShown) {
+    return DismissBox(pid, timeoutMs, nullptr, [&](HWND box, const SeenBox&) {
+        if (whileShown) whileShown(box);
+    });
 }
 
 BoxWatcher::BoxWatcher() {
@@ -69,15 +89,14 @@ std::vector<SeenBox> BoxWatcher::Seen() {
 
 DWORD WINAPI BoxWatcher::Run(void* self) {
     auto& watcher = *static_cast<BoxWatcher*>(self);
-    while (WaitForSingleObject(watcher.stop_.get(), 20) == WAIT_TIMEOUT) {
-        HWND box = FindBox(GetCurrentProcessId());
-        if (box == nullptr) continue;
-        SeenBox seen = ReadBox(box);
+    // Each box is on record before it is dismissed, so before the call that
+    // showed it returns.
+    const auto record = [&](HWND, const SeenBox& seen) {
         EnterCriticalSection(&watcher.lock_);
         watcher.seen_.push_back(seen);
         LeaveCriticalSection(&watcher.lock_);
-        PressOk(box);
-        for (int i = 0; i < 500 && IsWindow(box); ++i) Sleep(10);
+    };
+    while (DismissBox(GetCurrentProcessId(), INFINITE, watcher.stop_.get(), record)) {
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "box_search.h"
 #include "owners.h"
 
 namespace qualden_test {
@@ -22,16 +23,10 @@ struct SeenBox {
     std::vector<int> buttonIds;         // their control ids (IDOK, ...), in the same order
 };
 
-// The first visible message box ("#32770" dialog) of process `pid`, or null.
-HWND FindBox(DWORD pid);
-
 SeenBox ReadBox(HWND box);
 
-// Presses the box's OK (or only) button.
-void PressOk(HWND box);
-
-// Waits up to `timeoutMs` for a box of `pid`, reads it, hands it to
-// `whileShown` (to probe or picture it), presses OK and waits for it to go,
+// Waits up to `timeoutMs` for a box of `pid` (FindBoxOf), reads it, hands it
+// to `whileShown` (to probe or picture it), presses OK and waits for it to go,
 // so that the next search cannot find it again.
 std::optional<SeenBox> DismissNextBox(DWORD pid, DWORD timeoutMs, const std::function<void(HWND)>& whileShown = {});
 

@@ -59,19 +59,6 @@ std::vector<HWND> Buttons(HWND form) {
     return buttons;
 }
 
-std::wstring OwnFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
-
-namespace {
-
-std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
-
-}  // namespace
-
 RunningVarnick::RunningVarnick(const std::wstring& exePath, const std::wstring& workingFolder)
     : child_(L"\"" + exePath + L"\"", workingFolder.empty() ? FolderOf(exePath) : workingFolder) {}
 

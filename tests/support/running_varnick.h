@@ -8,15 +8,13 @@
 #include <windows.h>
 
 #include "child_process.h"
+#include "program_paths.h"
 #include "window_text.h"
 
 namespace qualden_test {
 
 // Form1's buttons, in the order of its children (the tab order).
 std::vector<HWND> Buttons(HWND form);
-
-// The folder this test program runs from, with a trailing backslash.
-std::wstring OwnFolder();
 
 class RunningVarnick {
 public:

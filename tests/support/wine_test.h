@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <source_location>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,9 +30,18 @@ inline std::vector<std::string>& Contexts() {
     return contexts;
 }
 
+// A call site. As a defaulted parameter it holds the caller's file and line;
+// the builtins stand in for std::source_location, which not every toolchain
+// we build with provides.
+struct Where {
+    const char* file;
+    int line;
+    Where(const char* file = __builtin_FILE(), int line = __builtin_LINE()) : file(file), line(line) {}
+};
+
 // The call sites of the helpers now checking on behalf of a case, outermost first.
-inline std::vector<std::source_location>& Callers() {
-    static std::vector<std::source_location> callers;
+inline std::vector<Where>& Callers() {
+    static std::vector<Where> callers;
     return callers;
 }
 
@@ -61,11 +69,11 @@ public:
 };
 
 // A helper that checks for its caller takes
-//   std::source_location where = std::source_location::current()
+//   qualden_test::Where where = {}
 // and opens `CalledFrom scope(where);`, so that its failures point at the case.
 class CalledFrom {
 public:
-    explicit CalledFrom(const std::source_location& where) { Callers().push_back(where); }
+    explicit CalledFrom(const Where& where) { Callers().push_back(where); }
     ~CalledFrom() { Callers().pop_back(); }
     CalledFrom(const CalledFrom&) = delete;
     CalledFrom& operator=(const CalledFrom&) = delete;
@@ -77,7 +85,7 @@ inline void Fail(const char* file, int line, const std::string& message) {
         std::printf("%s:%d: ", file, line);
     } else {
         const auto& caller = Callers().front();
-        std::printf("%s:%u: (checked at %s:%d) ", caller.file_name(), static_cast<unsigned>(caller.line()), file, line);
+        std::printf("%s:%d: (checked at %s:%d) ", caller.file, caller.line, file, line);
     }
     for (const auto& context : Contexts()) std::printf("[%s] ", context.c_str());
     std::printf("%s\n", message.c_str());
