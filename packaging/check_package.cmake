@@ -16,7 +16,7 @@ set(root ${unpacked}/${PACKAGE_NAME})
 file(GLOB_RECURSE found RELATIVE ${root} ${root}/*)
 list(SORT found)
 set(wanted LICENSE README.txt bin/Qualden.dll bin/Varnick.exe include/qualden.h include/qualden_codes.h
-    lib/libQualden.dll.a lib/qualden.def
+    lib/Qualden.lib lib/libQualden.dll.a lib/qualden.def
     lib/cmake/Qualden/QualdenConfig.cmake lib/cmake/Qualden/QualdenConfigVersion.cmake)
 list(SORT wanted)
 if(NOT found STREQUAL wanted)
