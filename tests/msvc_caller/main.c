@@ -119,9 +119,15 @@ static uint32_t RaisedBy(enum Raising call) {
     char buffer[4] = {0};
     __try {
         switch (call) {
-        case AddOverflow: TestAddNum(INT32_MAX, 1); break;
-        case ByteCountZero: TestReturnByte(0, buffer); break;
-        case ByteBufferNull: TestReturnByte(3, 0); break;
+            case AddOverflow:
+                TestAddNum(INT32_MAX, 1);
+                break;
+            case ByteCountZero:
+                TestReturnByte(0, buffer);
+                break;
+            case ByteBufferNull:
+                TestReturnByte(3, 0);
+                break;
         }
     } __except (CatchLibraryCode(_exception_code(), &caught)) {
         return caught;
