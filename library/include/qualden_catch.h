@@ -62,7 +62,9 @@ static inline LONG CALLBACK QualdenJumpBack(EXCEPTION_POINTERS* exception) {
     QUALDEN_CATCH_RESUME(guard->resume);
 }
 
-__attribute__((noinline)) static inline DWORD QualdenCallCatching(void (*fn)(void*), void* context) {
+/* Not inlined: the jump back needs this call's own frame. Unused in some
+ * program parts that include the header, which is no fault. */
+__attribute__((noinline, unused)) static DWORD QualdenCallCatching(void (*fn)(void*), void* context) {
     /* Last in line, so that the caller's own handlers see the exception
      * first; one per program part that includes this header. */
     static PVOID volatile handler;

@@ -13,6 +13,11 @@
 #include <oaidl.h>
 #endif
 
+/* The catching header, which needs windows.h, compiles beside it too. */
+#if QUALDEN_WINDOWS_BEFORE || QUALDEN_WINDOWS_AFTER
+#include "qualden_catch.h"
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
