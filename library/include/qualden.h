@@ -17,8 +17,9 @@
  * Errors. An export that fails returns nothing: it raises a noncontinuable
  * Win32 exception (RaiseException) with one of the codes of qualden_codes.h,
  * after it has released its own temporaries and before it has written to
- * caller memory or shown a box. Catch them with __try/__except, a vectored handler, or your
- * language's structured-exception support.
+ * caller memory or shown a box. Catch them with __try/__except (MSVC,
+ * clang-cl), QualdenCallCatching of qualden_catch.h (MinGW-w64 GCC and clang),
+ * or your language's structured-exception support.
  *
  * Letters. TestReturnByte and TestReturnStr draw from one process-wide
  * pseudo-random sequence that is never reseeded: it continues across calls,
