@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <windows.h>
+#include <oaidl.h>
 
 #define QUALDEN_API
 #include "qualden.h"

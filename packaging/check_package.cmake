@@ -1,7 +1,7 @@
 # Makes the package, unpacks it and checks it the way a caller would use it:
-# the expected files and nothing else, then a C program compiled against the
-# unpacked header and import library alone, run under Wine.
-#   cmake -DBUILD_DIR=... -DPACKAGE_NAME=... -DC_COMPILER=... -DCONSUMER=.../consumer.c
+# the expected files and nothing else, then a C program built by each link
+# line of its text against the unpacked folder alone, run under Wine.
+#   cmake -DBUILD_DIR=... -DPACKAGE_NAME=... -DCONSUMER=.../consumer.c
 #         -DWINE_RUN=... -DWINE_STATE=... -P check_package.cmake
 set(unpacked ${BUILD_DIR}/package-check)
 file(REMOVE_RECURSE ${unpacked})
@@ -15,20 +15,46 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${unpacked}/made/${PACKAGE_NA
 set(root ${unpacked}/${PACKAGE_NAME})
 file(GLOB_RECURSE found RELATIVE ${root} ${root}/*)
 list(SORT found)
-set(wanted LICENSE README.txt bin/Qualden.dll bin/Varnick.exe include/qualden.h include/qualden_codes.h
-    lib/libQualden.dll.a lib/qualden.def
+set(wanted LICENSE README.txt bin/Qualden.dll bin/Varnick.exe include/qualden.h include/qualden_catch.h
+    include/qualden_codes.h
+    lib/Qualden.lib lib/libQualden.dll.a lib/qualden.def
     lib/cmake/Qualden/QualdenConfig.cmake lib/cmake/Qualden/QualdenConfigVersion.cmake)
 list(SORT wanted)
 if(NOT found STREQUAL wanted)
     message(FATAL_ERROR "${PACKAGE_NAME}.zip holds\n  ${found}\nwanted\n  ${wanted}")
 endif()
 
-# The line the package's README gives for linking from C, on the consumer
-# that the CMake package's test builds too.
-execute_process(COMMAND ${C_COMPILER} -Iinclude ${CONSUMER} -Llib -lQualden -o bin/caller.exe
-    WORKING_DIRECTORY ${root} COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${WINE_RUN} ${WINE_STATE} ${root}/bin/caller.exe RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "caller.exe linked against the package exited with ${status}, wanted 0")
+# The GCC and clang lines the package's text gives for linking from C, run as
+# written from a shell in the unpacked folder, on the consumer that the CMake
+# package's test builds too.
+file(COPY_FILE ${CONSUMER} ${root}/caller.c)
+file(STRINGS ${root}/README.txt text)
+set(link_lines "")
+foreach(line IN LISTS text)
+    string(REGEX REPLACE "\r$" "" line "${line}")
+    if(line MATCHES "^    ([a-z0-9_-]+-gcc|clang) .* caller\\.c ")
+        string(STRIP "${line}" line)
+        list(APPEND link_lines "${line}")
+    endif()
+endforeach()
+list(LENGTH link_lines count)
+if(NOT count EQUAL 2)
+    message(FATAL_ERROR "README.txt gives ${count} GCC or clang link lines, wanted 2:\n${link_lines}")
 endif()
-message(STATUS "${PACKAGE_NAME}.zip: the expected files, and a caller linked against it runs")
+foreach(line IN LISTS link_lines)
+    file(REMOVE ${root}/caller.exe)
+    execute_process(COMMAND sh -c "${line}" WORKING_DIRECTORY ${root}
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "README.txt's line failed as written:\n  ${line}\n${output}")
+    endif()
+    # Beside Qualden.dll, where the text says to keep it.
+    file(RENAME ${root}/caller.exe ${root}/bin/caller.exe)
+    execute_process(COMMAND ${WINE_RUN} ${WINE_STATE} ${root}/bin/caller.exe
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "caller.exe from\n  ${line}\nexited with ${status}, wanted 0:\n${output}")
+    endif()
+    file(REMOVE ${root}/bin/caller.exe)
+endforeach()
+message(STATUS "${PACKAGE_NAME}.zip: the expected files, and callers linked by its text run")

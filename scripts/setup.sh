@@ -9,6 +9,7 @@ packages=(
     rustc libstd-rust-dev-windows
     wixl msitools fonts-wine fonts-arphic-uming
     clang-format-14 clang-tidy-14 shellcheck
+    clang-tools-14 lld-14 llvm-14
 )
 # npm fetches Node for Windows and koffi for the JavaScript caller; a Node.js
 # installed otherwise may bring its own npm.

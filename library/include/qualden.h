@@ -17,8 +17,9 @@
  * Errors. An export that fails returns nothing: it raises a noncontinuable
  * Win32 exception (RaiseException) with one of the codes of qualden_codes.h,
  * after it has released its own temporaries and before it has written to
- * caller memory or shown a box. Catch them with __try/__except, a vectored handler, or your
- * language's structured-exception support.
+ * caller memory or shown a box. Catch them with __try/__except (MSVC,
+ * clang-cl), QualdenCallCatching of qualden_catch.h (MinGW-w64 GCC and clang),
+ * or your language's structured-exception support.
  *
  * Letters. TestReturnByte and TestReturnStr draw from one process-wide
  * pseudo-random sequence that is never reseeded: it continues across calls,
@@ -29,11 +30,21 @@
 #ifndef QUALDEN_H
 #define QUALDEN_H
 
+/* No Windows header: compilers whose Windows headers differ, bindings
+ * generators and FFI authors read this one as it is. With or without
+ * windows.h, before or after it, the prototypes are the same. */
 #include <stdint.h>
-#include <windows.h>
-#include <oaidl.h>
 
 #include "qualden_codes.h"
+
+/* The Win32 API convention, as the Windows headers spell it (they define it
+ * only where it is not defined yet). */
+#ifndef WINAPI
+#define WINAPI __stdcall
+#endif
+
+/* The record windows.h calls VARIANT. */
+struct tagVARIANT;
 
 #ifdef __cplusplus
 extern "C" {
@@ -47,11 +58,11 @@ extern "C" {
 QUALDEN_API int32_t WINAPI TestAddNum(int32_t a, int32_t b);
 
 /* Ordinal 2: shows a fixed box through MessageBoxA (no owner, MB_OK). */
-QUALDEN_API VARIANT* WINAPI TestMsgbox(VARIANT* result);
+QUALDEN_API struct tagVARIANT* WINAPI TestMsgbox(struct tagVARIANT* result);
 
 /* Ordinal 3: shows `text` (an ANSI BSTR payload, or NULL for none) in a box
  * with the information icon, owned by the thread's active window. */
-QUALDEN_API VARIANT* WINAPI TestMsgboxVB(VARIANT* result, const char* text);
+QUALDEN_API struct tagVARIANT* WINAPI TestMsgboxVB(struct tagVARIANT* result, const char* text);
 
 /* Ordinal 4: writes `count` letters to buffer[0..count-1] and returns the
  * length of the zero-terminated string at `buffer` afterwards. The caller

@@ -12,7 +12,7 @@
 #include "box_dismisser.h"
 #include "check.h"
 #include "qualden.h"
-#include "raised.h"
+#include "qualden_catch.h"
 
 enum { BoxTimeoutMs = 30000 };
 
@@ -62,7 +62,7 @@ static void AddNum(void) {
         char what[96];
         snprintf(what, sizeof what, "TestAddNum row %u (%ld, %ld)", (unsigned)i, (long)rows[i].a, (long)rows[i].b);
         AddCall call = {rows[i].a, rows[i].b, 777};
-        const DWORD raised = CallCatchingRaised(CallAdd, &call);
+        const DWORD raised = QualdenCallCatching(CallAdd, &call);
         CHECK_CODE(what, raised, rows[i].raised);
         /* A raise returns nothing: the result variable keeps its old value. */
         CHECK_INT(what, call.sum, rows[i].raised == 0 ? rows[i].sum : 777);
@@ -73,7 +73,7 @@ static void ReturnByte(void) {
     char buffer[22];
     memset(buffer, 0, sizeof buffer);
     ByteCall call = {20, buffer, 0};
-    CHECK_CODE("TestReturnByte(20, 22 zero bytes)", CallCatchingRaised(CallReturnByte, &call), 0);
+    CHECK_CODE("TestReturnByte(20, 22 zero bytes)", QualdenCallCatching(CallReturnByte, &call), 0);
     CHECK_INT("TestReturnByte(20, 22 zero bytes) result", call.result, 20);
     CHECK_INT("TestReturnByte(20, 22 zero bytes) letters", CountLetters(buffer, 20), 20);
     CHECK_INT("TestReturnByte(20, 22 zero bytes) byte 20", buffer[20], 0);
@@ -82,14 +82,14 @@ static void ReturnByte(void) {
     /* The result measures the buffer up to its first zero, not the letters. */
     char longer[10] = {'.', '.', '.', '.', '.', 'x', 'x', 'x', 'x', 0};
     call = (ByteCall){5, longer, 0};
-    CHECK_CODE("TestReturnByte(5, zero at 9)", CallCatchingRaised(CallReturnByte, &call), 0);
+    CHECK_CODE("TestReturnByte(5, zero at 9)", QualdenCallCatching(CallReturnByte, &call), 0);
     CHECK_INT("TestReturnByte(5, zero at 9) result", call.result, 9);
     CHECK_INT("TestReturnByte(5, zero at 9) letters", CountLetters(longer, 5), 5);
     Check(memcmp(longer + 5, "xxxx", 5) == 0, "TestReturnByte(5, zero at 9) tail", "bytes 5 to 9 changed");
 
     char untouched[4] = {'-', '-', '-', 0};
     call = (ByteCall){0, untouched, 123};
-    CHECK_CODE("TestReturnByte(0, buffer)", CallCatchingRaised(CallReturnByte, &call), QUALDEN_E_INDEX);
+    CHECK_CODE("TestReturnByte(0, buffer)", QualdenCallCatching(CallReturnByte, &call), QUALDEN_E_INDEX);
     CHECK_INT("TestReturnByte(0, buffer) result", call.result, 123);
     Check(memcmp(untouched, "---", 4) == 0, "TestReturnByte(0, buffer) buffer", "got \"%s\", wanted \"---\"",
           untouched);

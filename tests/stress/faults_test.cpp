@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <windows.h>
+#include <oaidl.h>
 
 #include "bound_library.h"
 #include "process_footprint.h"
