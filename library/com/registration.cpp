@@ -7,13 +7,13 @@
 // fixed buffers, so no C++ exception can reach regsvr32.
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
 
 #include "com/server.h"
 #include "com/system_calls.h"
-#include "number_text.h"
 
 namespace qualden::com {
 
@@ -44,10 +44,10 @@ public:
         Put(L'}');
         return *this;
     }
-    KeyText& Decimal(unsigned long value) noexcept {
-        wchar_t room[kDecimalRoom];
-        for (const wchar_t* c = FormatDecimal(value, room); c != room + kDecimalRoom; ++c) Put(*c);
-        return *this;
+    // Without leading zeros: decimal for versions, lower-case hexadecimal for locales.
+    KeyText& Number(unsigned long value, int radix) noexcept {
+        wchar_t digits[33];
+        return Add(_ultow(value, digits, radix));
     }
 
     bool Ok() const noexcept { return ok_; }
@@ -80,22 +80,15 @@ constexpr bool kWide = sizeof(void*) == 8;
 constexpr REGSAM kOtherView = kWide ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
 
 KeyText VersionText(const ServerDescription& server) noexcept {
-    return KeyText().Decimal(server.majorVersion).Add(L".").Decimal(server.minorVersion);
+    return KeyText().Number(server.majorVersion, 10).Add(L".").Number(server.minorVersion, 10);
 }
 
 KeyText TypeLibraryKey(const ServerDescription& server) noexcept {
     return KeyText(L"TypeLib\\").Add(server.libid).Add(L"\\").Add(VersionText(server).Get());
 }
 
-// The locale's key below the version, its number in hexadecimal as locale keys are written.
 KeyText LocaleKey(const ServerDescription& server) noexcept {
-    KeyText key = TypeLibraryKey(server);
-    key.Add(L"\\");
-    wchar_t digits[9] = {};
-    int first = 8;
-    for (unsigned long value = server.lcid; first == 8 || value != 0; value >>= 4)
-        digits[--first] = L"0123456789abcdef"[value & 0xF];
-    return key.Add(digits + first);
+    return TypeLibraryKey(server).Add(L"\\").Number(server.lcid, 16);
 }
 
 // The entry of one build in the type library's registration, which both builds share.

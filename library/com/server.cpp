@@ -95,8 +95,8 @@ public:
     }
 
     // The result, exception and argument-error pointers are optional: script hosts pass null.
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* exception, UINT* argumentError) noexcept override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* exception, UINT* argumentError) noexcept override {
         if (riid != GUID{}) return DISP_E_UNKNOWNINTERFACE;
         if (params == nullptr) return E_INVALIDARG;
         if ((params->cArgs != 0 && params->rgvarg == nullptr) ||

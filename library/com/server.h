@@ -33,9 +33,9 @@ struct ServerState {
     std::atomic<long> objects{0};
     std::atomic<long> locks{0};
     INIT_ONCE typesLoaded = INIT_ONCE_STATIC_INIT;
-    com_ptr<ITypeLib> library;       // embedded in the library file, loaded from it
-    com_ptr<ITypeInfo> dispatch;     // the default interface, as GetTypeInfo hands it out
-    com_ptr<ITypeInfo> vtable;       // its vtable half, which DispInvoke needs
+    com_ptr<ITypeLib> library;    // embedded in the library file, loaded from it
+    com_ptr<ITypeInfo> dispatch;  // the default interface, as GetTypeInfo hands it out
+    com_ptr<ITypeInfo> vtable;    // its vtable half, which DispInvoke needs
 };
 
 // The longest path a file can have, in characters with the terminator.
