@@ -1,32 +1,32 @@
 // Registration of the server under HKEY_CLASSES_ROOT, by the conventions for
-// an in-process server: the type library (with its interfaces and their
-// Automation marshaler), each class with InprocServer32, ProgID, TypeLib and
-// Version, and each ProgID pointing back at its class.
+// an in-process server: the type library (with its interface and the
+// Automation marshaler), the class with InprocServer32, ProgID, TypeLib and
+// Version, and the ProgID pointing back at the class.
 //
 // Nothing here allocates except through new (std::nothrow): keys are built in
 // fixed buffers, so no C++ exception can reach regsvr32.
+#include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
-#include "com/component_runtime.h"
-#include "com/hresult.h"
-#include "com/server_description.h"
-#include "com/server_state.h"
+#include "com/server.h"
 #include "com/system_calls.h"
-#include "number_text.h"
 
 namespace qualden::com {
 
 namespace {
-
-constexpr DWORD kPathChars = ServerState::kPathChars;
 
 // Text built in a fixed buffer; what does not fit marks it spoiled.
 class KeyText {
 public:
     KeyText() noexcept = default;
     explicit KeyText(const wchar_t* text) noexcept { Add(text); }
+    KeyText(const wchar_t* text, std::size_t length) noexcept {
+        for (std::size_t i = 0; i < length; ++i) Put(text[i]);
+    }
 
     KeyText& Add(const wchar_t* text) noexcept {
         for (; *text != L'\0'; ++text) Put(*text);
@@ -34,12 +34,9 @@ public:
     }
     KeyText& Add(const GUID& guid) noexcept {
         Put(L'{');
-        Hex(guid.Data1, 8);
-        Put(L'-');
-        Hex(guid.Data2, 4);
-        Put(L'-');
-        Hex(guid.Data3, 4);
-        Put(L'-');
+        Hex(guid.Data1, 8).Put(L'-');
+        Hex(guid.Data2, 4).Put(L'-');
+        Hex(guid.Data3, 4).Put(L'-');
         for (int i = 0; i < 8; ++i) {
             if (i == 2) Put(L'-');
             Hex(guid.Data4[i], 2);
@@ -47,33 +44,28 @@ public:
         Put(L'}');
         return *this;
     }
-    KeyText& Decimal(unsigned long value) noexcept {
-        wchar_t room[kDecimalRoom];
-        for (const wchar_t* c = FormatDecimal(value, room); c != room + kDecimalRoom; ++c) Put(*c);
-        return *this;
-    }
-    // Lower-case hexadecimal without leading zeros, as locale keys are written.
-    KeyText& Hex(unsigned long value) noexcept {
-        int digits = 1;
-        while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
-        return Hex(value, digits, L"0123456789abcdef");
+    // Without leading zeros: decimal for versions, lower-case hexadecimal for locales.
+    KeyText& Number(unsigned long value, int radix) noexcept {
+        wchar_t digits[33];
+        return Add(_ultow(value, digits, radix));
     }
 
     bool Ok() const noexcept { return ok_; }
     const wchar_t* Get() const noexcept { return text_; }
 
 private:
-    KeyText& Hex(unsigned long value, int digits, const wchar_t* alphabet = L"0123456789ABCDEF") noexcept {
-        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) Put(alphabet[(value >> shift) & 0xF]);
+    KeyText& Hex(unsigned long value, int digits) noexcept {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) Put(L"0123456789ABCDEF"[(value >> shift) & 0xF]);
         return *this;
     }
-    void Put(wchar_t c) noexcept {
+    KeyText& Put(wchar_t c) noexcept {
         if (size_ + 1 >= std::size(text_)) {
             ok_ = false;
-            return;
+            return *this;
         }
         text_[size_++] = c;
         text_[size_] = L'\0';
+        return *this;
     }
 
     wchar_t text_[320] = {};
@@ -81,37 +73,67 @@ private:
     bool ok_ = true;
 };
 
+constexpr bool kWide = sizeof(void*) == 8;
+
+// 64-bit Windows keeps interface keys in a view per bitness, and
+// RegisterTypeLib describes the interfaces in both; 32-bit Windows ignores this.
+constexpr REGSAM kOtherView = kWide ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+
 KeyText VersionText(const ServerDescription& server) noexcept {
-    KeyText text;
-    text.Decimal(server.majorVersion).Add(L".").Decimal(server.minorVersion);
-    return text;
+    return KeyText().Number(server.majorVersion, 10).Add(L".").Number(server.minorVersion, 10);
 }
 
 KeyText TypeLibraryKey(const ServerDescription& server) noexcept {
-    KeyText key(L"TypeLib\\");
-    key.Add(*server.libid).Add(L"\\").Add(VersionText(server).Get());
-    return key;
+    return KeyText(L"TypeLib\\").Add(server.libid).Add(L"\\").Add(VersionText(server).Get());
 }
 
-// The key of this build's entry in the type library's registration.
-KeyText PlatformKey(const ServerDescription& server) noexcept {
-    KeyText key = TypeLibraryKey(server);
-    key.Add(L"\\").Hex(server.lcid).Add(sizeof(void*) == 8 ? L"\\win64" : L"\\win32");
-    return key;
+KeyText LocaleKey(const ServerDescription& server) noexcept {
+    return TypeLibraryKey(server).Add(L"\\").Number(server.lcid, 16);
 }
 
-// The entry of the other build, which shares the type library's key.
-KeyText OtherPlatformKey(const ServerDescription& server) noexcept {
-    KeyText key = TypeLibraryKey(server);
-    key.Add(L"\\").Hex(server.lcid).Add(sizeof(void*) == 8 ? L"\\win32" : L"\\win64");
-    return key;
+// The entry of one build in the type library's registration, which both builds share.
+KeyText PlatformKey(const ServerDescription& server, bool wide) noexcept {
+    return LocaleKey(server).Add(wide ? L"\\win64" : L"\\win32");
 }
 
 KeyText InterfaceKey(const IID& iid) noexcept { return KeyText(L"Interface\\").Add(iid); }
 
-// 64-bit Windows keeps interface keys in a view per bitness, and
-// RegisterTypeLib describes the interfaces in both; 32-bit Windows ignores this.
-constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+// What the class publishes, parents before children. The module path can be
+// longer than a key text: the row that holds it says so.
+struct ClassValue {
+    KeyText key;
+    const wchar_t* name;  // null: the key's default value
+    KeyText data;
+    bool holdsModulePath = false;
+};
+
+constexpr std::size_t kClassValueCount = 8;
+
+std::array<ClassValue, kClassValueCount> ClassValues(const ServerDescription& server) noexcept {
+    const KeyText classKey = KeyText(L"CLSID\\").Add(server.clsid);
+    const KeyText serverKey = KeyText(classKey).Add(L"\\InprocServer32");
+    const KeyText progId(server.progId);
+    return {{
+        {classKey, nullptr, progId},
+        {serverKey, nullptr, KeyText(), true},
+        {serverKey, L"ThreadingModel", KeyText(server.threadingModel)},
+        {KeyText(classKey).Add(L"\\ProgID"), nullptr, progId},
+        {KeyText(classKey).Add(L"\\TypeLib"), nullptr, KeyText().Add(server.libid)},
+        {KeyText(classKey).Add(L"\\Version"), nullptr, VersionText(server)},
+        {progId, nullptr, progId},
+        {KeyText(progId).Add(L"\\CLSID"), nullptr, KeyText().Add(server.clsid)},
+    }};
+}
+
+// The path buffers of one registration or unregistration, too large for the stack.
+struct PathBuffers {
+    wchar_t module[kPathChars];      // this file, as the loader found it
+    wchar_t folder[kPathChars];      // its folder: the type library's help folder
+    wchar_t registered[kPathChars];  // the file a registry entry names, as written there
+    wchar_t expanded[kPathChars];    // that with its environment variables expanded
+    wchar_t fullModule[kPathChars];  // the two made full and long, for comparing paths
+    wchar_t fullRegistered[kPathChars];
+};
 
 // --- registry access, through the bound functions ---------------------------
 
@@ -125,9 +147,9 @@ bool KeyExists(const KeyText& path) noexcept {
 }
 
 // Reads a string value into `text` (`chars` long); false if there is none.
-bool ReadString(const wchar_t* path, const wchar_t* name, wchar_t* text, DWORD chars, REGSAM view = 0) noexcept {
+bool ReadString(const KeyText& path, const wchar_t* name, wchar_t* text, DWORD chars, REGSAM view = 0) noexcept {
     unique_key key;
-    if (OpenKey(path, KEY_QUERY_VALUE | view, key) != ERROR_SUCCESS) return false;
+    if (!path.Ok() || OpenKey(path.Get(), KEY_QUERY_VALUE | view, key) != ERROR_SUCCESS) return false;
     DWORD type = REG_NONE;
     DWORD bytes = (chars - 1) * sizeof(wchar_t);
     if (sys::regQueryValueEx.Get()(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes) !=
@@ -140,79 +162,28 @@ bool ReadString(const wchar_t* path, const wchar_t* name, wchar_t* text, DWORD c
 
 LSTATUS Quietly(LSTATUS status) noexcept { return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status; }
 
-LSTATUS DeleteValue(const wchar_t* path, const wchar_t* name) noexcept {
+LSTATUS DeleteValue(const KeyText& path, const wchar_t* name) noexcept {
     unique_key key;
-    LSTATUS status = OpenKey(path, KEY_SET_VALUE, key);
+    LSTATUS status = OpenKey(path.Get(), KEY_SET_VALUE, key);
     if (status == ERROR_SUCCESS) status = sys::regDeleteValue.Get()(key.get(), name);
     return Quietly(status);
 }
 
 // Deletes `path` when it holds nothing any more: another party's subkeys or
 // values keep it.
-LSTATUS DeleteKeyIfEmpty(const wchar_t* path) noexcept {
+LSTATUS DeleteKeyIfEmpty(const KeyText& path) noexcept {
     DWORD subkeys = 0;
     DWORD values = 0;
     {
         unique_key key;
-        LSTATUS status = OpenKey(path, KEY_READ, key);
+        LSTATUS status = OpenKey(path.Get(), KEY_READ, key);
         if (status != ERROR_SUCCESS) return Quietly(status);
         status = sys::regQueryInfoKey.Get()(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
                                             nullptr, nullptr, nullptr, nullptr);
         if (status != ERROR_SUCCESS) return status;
     }
     if (subkeys != 0 || values != 0) return ERROR_SUCCESS;
-    return Quietly(sys::regDeleteKey.Get()(HKEY_CLASSES_ROOT, path));
-}
-
-// --- what one class publishes ------------------------------------------------
-
-enum class Root { Class, ProgId };
-enum class Data { ProgId, ModulePath, ThreadingModel, LibId, Version, Clsid };
-
-struct ValueRow {
-    Root root;
-    const wchar_t* subkey;
-    const wchar_t* name;  // null: the key's default value
-    Data data;
-};
-
-// Parents before children.
-constexpr ValueRow kClassValues[] = {
-    {Root::Class, L"", nullptr, Data::ProgId},
-    {Root::Class, L"\\InprocServer32", nullptr, Data::ModulePath},
-    {Root::Class, L"\\InprocServer32", L"ThreadingModel", Data::ThreadingModel},
-    {Root::Class, L"\\ProgID", nullptr, Data::ProgId},
-    {Root::Class, L"\\TypeLib", nullptr, Data::LibId},
-    {Root::Class, L"\\Version", nullptr, Data::Version},
-    {Root::ProgId, L"", nullptr, Data::ProgId},
-    {Root::ProgId, L"\\CLSID", nullptr, Data::Clsid},
-};
-constexpr std::size_t kMaxValues = std::size(kClassValues) * ServerState::kMaxClasses;
-
-KeyText ClassKey(const ClassDescription& entry) noexcept { return KeyText(L"CLSID\\").Add(*entry.clsid); }
-
-KeyText KeyOf(const ValueRow& row, const ClassDescription& entry) noexcept {
-    KeyText key = row.root == Root::Class ? ClassKey(entry) : KeyText(entry.progId);
-    key.Add(row.subkey);
-    return key;
-}
-
-KeyText DataOf(const ValueRow& row, const ServerDescription& server, const ClassDescription& entry) noexcept {
-    switch (row.data) {
-        case Data::ProgId:
-            return KeyText(entry.progId);
-        case Data::ThreadingModel:
-            return KeyText(entry.threadingModel);
-        case Data::LibId:
-            return KeyText().Add(*server.libid);
-        case Data::Version:
-            return VersionText(server);
-        case Data::Clsid:
-            return KeyText().Add(*entry.clsid);
-        case Data::ModulePath:
-            break;
-    }
-    return KeyText();  // the module path is too long for a key text; the caller passes it
+    return Quietly(sys::regDeleteKey.Get()(HKEY_CLASSES_ROOT, path.Get()));
 }
 
 // --- writing with the means to take it back ---------------------------------
@@ -235,9 +206,7 @@ public:
         status = RememberPrior(key.get(), path, name, replaced_[replacedCount_]);
         if (status != ERROR_SUCCESS) return status;
         ++replacedCount_;
-        std::size_t length = 0;
-        while (data[length] != L'\0') ++length;
-        const auto bytes = static_cast<DWORD>((length + 1) * sizeof(wchar_t));
+        const auto bytes = static_cast<DWORD>((lstrlenW(data) + 1) * sizeof(wchar_t));
         return sys::regSetValueEx.Get()(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), bytes);
     }
 
@@ -260,15 +229,10 @@ private:
     // One level at a time: RegCreateKeyEx tells only whether the last level was new.
     LSTATUS CreatePath(const KeyText& path, unique_key& opened) noexcept {
         const wchar_t* text = path.Get();
-        KeyText level;
         for (std::size_t i = 0;; ++i) {
             const bool last = text[i] == L'\0';
             if (!last && text[i] != L'\\') continue;
-            level = KeyText();
-            for (std::size_t j = 0; j < i; ++j) {
-                const wchar_t one[2] = {text[j], L'\0'};
-                level.Add(one);
-            }
+            const KeyText level(text, i);
             unique_key key;
             DWORD disposition = 0;
             const LSTATUS status = sys::regCreateKeyEx.Get()(
@@ -317,52 +281,55 @@ private:
         Commit();
     }
 
-    PriorValue replaced_[kMaxValues];
+    PriorValue replaced_[kClassValueCount];
     std::size_t replacedCount_ = 0;
-    KeyText created_[kMaxValues * 2];
+    KeyText created_[2 * kClassValueCount];
     std::size_t createdCount_ = 0;
 };
 
 // --- whose registration it is ------------------------------------------------
 
-// `path` expanded, made full and long, into `out` (kPathChars long).
-bool Normalised(const wchar_t* path, wchar_t* out, wchar_t* scratch) noexcept {
-    DWORD length = ExpandEnvironmentStringsW(path, scratch, kPathChars);
-    if (length == 0 || length > kPathChars) return false;
-    length = GetFullPathNameW(scratch, kPathChars, out, nullptr);
+// The volume and index of the file at `path`: the same for every drive
+// letter, link or letter case that leads to it.
+bool FileIdentity(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& identity) noexcept {
+    const HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const unique_handle owner(file);
+    return GetFileInformationByHandle(file, &identity) != FALSE;
+}
+
+// `path` made full and long into `out`; a file that is gone keeps its full form.
+bool FullLongPath(const wchar_t* path, wchar_t* out) noexcept {
+    const DWORD length = GetFullPathNameW(path, kPathChars, out, nullptr);
     if (length == 0 || length >= kPathChars) return false;
-    // A file that is gone keeps the full form it has.
-    length = GetLongPathNameW(out, scratch, kPathChars);
-    if (length != 0 && length < kPathChars) {
-        for (DWORD i = 0; i <= length; ++i) out[i] = scratch[i];
-    }
+    GetLongPathNameW(out, out, kPathChars);
     return true;
 }
 
-// Whether `registered` names the same file as `own`, letter case aside.
-// Paths that cannot be read are not this module's.
-bool SameFile(const wchar_t* registered, const wchar_t* own, wchar_t* buffers) noexcept {
-    wchar_t* first = buffers;
-    wchar_t* second = buffers + kPathChars;
-    wchar_t* scratch = buffers + 2 * kPathChars;
-    return Normalised(registered, first, scratch) && Normalised(own, second, scratch) &&
-           CompareStringOrdinal(first, -1, second, -1, TRUE) == CSTR_EQUAL;
+// Whether `paths.registered` names this module's file: by the file's identity,
+// or where either file cannot be opened by the full, long path, letter case
+// aside. A path that cannot be read is not this module's.
+bool NamesThisFile(PathBuffers& paths) noexcept {
+    const DWORD length = ExpandEnvironmentStringsW(paths.registered, paths.expanded, kPathChars);
+    if (length == 0 || length > kPathChars) return false;
+    BY_HANDLE_FILE_INFORMATION theirs{};
+    BY_HANDLE_FILE_INFORMATION ours{};
+    if (FileIdentity(paths.expanded, theirs) && FileIdentity(paths.module, ours))
+        return theirs.dwVolumeSerialNumber == ours.dwVolumeSerialNumber &&
+               theirs.nFileIndexHigh == ours.nFileIndexHigh && theirs.nFileIndexLow == ours.nFileIndexLow;
+    return FullLongPath(paths.expanded, paths.fullRegistered) && FullLongPath(paths.module, paths.fullModule) &&
+           CompareStringOrdinal(paths.fullRegistered, -1, paths.fullModule, -1, TRUE) == CSTR_EQUAL;
 }
 
-// Whether the entries found name another copy of the library: some class's
-// InprocServer32 or this build's type-library path names a different file.
-// Entries that are not there name nobody.
-bool NamesAnotherFile(const ServerDescription& server, const wchar_t* own, wchar_t* buffers) noexcept {
-    wchar_t* registered = buffers + 3 * kPathChars;
-    for (const auto& entry : server.classes) {
-        KeyText key = ClassKey(entry);
-        key.Add(L"\\InprocServer32");
-        if (key.Ok() && ReadString(key.Get(), nullptr, registered, kPathChars) && !SameFile(registered, own, buffers))
-            return true;
-    }
-    const KeyText platform = PlatformKey(server);
-    return platform.Ok() && ReadString(platform.Get(), nullptr, registered, kPathChars) &&
-           !SameFile(registered, own, buffers);
+// Whether the class's InprocServer32 or this build's type-library path names
+// another file. Entries that are not there name nobody.
+bool NamesAnotherFile(const ServerDescription& server, PathBuffers& paths) noexcept {
+    const KeyText entries[] = {KeyText(L"CLSID\\").Add(server.clsid).Add(L"\\InprocServer32"),
+                               PlatformKey(server, kWide)};
+    for (const KeyText& entry : entries)
+        if (ReadString(entry, nullptr, paths.registered, kPathChars) && !NamesThisFile(paths)) return true;
+    return false;
 }
 
 // --- the type library's share -------------------------------------------------
@@ -389,19 +356,28 @@ LSTATUS DeleteVersionKeyIfUnused(const ServerDescription& server) noexcept {
 }
 
 // The interface key of `iid` in `view` if the type library entry in it is this library's.
-LSTATUS DeleteInterfaceIfOurs(const ServerDescription& server, const IID& iid, REGSAM view) noexcept {
-    KeyText typeLib = InterfaceKey(iid);
-    typeLib.Add(L"\\TypeLib");
-    const KeyText libid = KeyText().Add(*server.libid);
+LSTATUS DeleteInterfaceIfOurs(const ServerDescription& server, REGSAM view) noexcept {
+    const KeyText libid = KeyText().Add(server.libid);
     wchar_t found[64];
-    if (!typeLib.Ok() || !ReadString(typeLib.Get(), nullptr, found, static_cast<DWORD>(std::size(found)), view) ||
+    if (!ReadString(InterfaceKey(server.defaultInterface).Add(L"\\TypeLib"), nullptr, found,
+                    static_cast<DWORD>(std::size(found)), view) ||
         CompareStringOrdinal(found, -1, libid.Get(), -1, TRUE) != CSTR_EQUAL)
         return ERROR_SUCCESS;
     unique_key interfaces;
     const LSTATUS status = OpenKey(L"Interface", KEY_ALL_ACCESS | view, interfaces);
     if (status != ERROR_SUCCESS) return Quietly(status);
-    const KeyText name = KeyText().Add(iid);
-    return Quietly(sys::regDeleteTree.Get()(interfaces.get(), name.Get()));
+    return Quietly(sys::regDeleteTree.Get()(interfaces.get(), KeyText().Add(server.defaultInterface).Get()));
+}
+
+// The class's values, in order; the first write that fails ends it.
+LSTATUS WriteClassValues(const ServerDescription& server, Transaction& transaction, const wchar_t* module) noexcept {
+    for (const ClassValue& row : ClassValues(server)) {
+        const LSTATUS status =
+            row.data.Ok() ? transaction.SetString(row.key, row.name, row.holdsModulePath ? module : row.data.Get())
+                          : LSTATUS{ERROR_NOT_ENOUGH_MEMORY};
+        if (status != ERROR_SUCCESS) return status;
+    }
+    return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -410,42 +386,25 @@ HRESULT RegisterServer(const ServerDescription& server, ServerState& state) noex
     HRESULT hr = sys::Bind();
     if (FAILED(hr)) return hr;
     std::unique_ptr<Transaction> transaction(new (std::nothrow) Transaction);
-    std::unique_ptr<wchar_t[]> paths(new (std::nothrow) wchar_t[2 * kPathChars]);
-    if (!transaction || !paths) return HresultFor(ErrorKind::OutOfMemory);
-    wchar_t* modulePath = paths.get();
-    hr = state.ModulePath(modulePath);
-    if (FAILED(hr)) return hr;
-    ITypeLib* library = nullptr;
-    hr = state.TypeLibrary(server, &library);
+    std::unique_ptr<PathBuffers> paths(new (std::nothrow) PathBuffers);
+    if (!transaction || !paths) return E_OUTOFMEMORY;
+    hr = ModulePath(state, paths->module);
+    if (SUCCEEDED(hr)) hr = LoadTypes(server, state);
     if (FAILED(hr)) return hr;
 
     // The keys RegisterTypeLib may create, for taking back a registration
     // that fails: those not there yet.
-    KeyText newKeys[2 + ServerState::kMaxClasses];
-    std::size_t newKeyCount = 0;
-    auto noteIfNew = [&](const KeyText& key) {
-        if (!KeyExists(key)) newKeys[newKeyCount++] = key;
-    };
-    noteIfNew(KeyText(L"TypeLib\\").Add(*server.libid));
-    noteIfNew(TypeLibraryKey(server));
-    for (const auto& entry : server.classes) noteIfNew(InterfaceKey(*entry.defaultInterface));
+    const KeyText libraryKeys[] = {KeyText(L"TypeLib\\").Add(server.libid), TypeLibraryKey(server),
+                                   InterfaceKey(server.defaultInterface)};
+    bool wasThere[std::size(libraryKeys)];
+    for (std::size_t i = 0; i < std::size(libraryKeys); ++i) wasThere[i] = KeyExists(libraryKeys[i]);
 
-    wchar_t* folder = paths.get() + kPathChars;
-    std::size_t slash = 0;
-    for (std::size_t i = 0; (folder[i] = modulePath[i]) != L'\0'; ++i)
-        if (modulePath[i] == L'\\' || modulePath[i] == L'/') slash = i;
-    folder[slash] = L'\0';
-    hr = sys::registerTypeLib.Get()(library, modulePath, folder);
-
-    for (const auto& entry : server.classes) {
-        for (const auto& row : kClassValues) {
-            if (FAILED(hr)) break;
-            const KeyText data = DataOf(row, server, entry);
-            const wchar_t* text = row.data == Data::ModulePath ? modulePath : data.Get();
-            const LSTATUS status = data.Ok() ? transaction->SetString(KeyOf(row, entry), row.name, text)
-                                             : LSTATUS{ERROR_NOT_ENOUGH_MEMORY};
-            if (status != ERROR_SUCCESS) hr = HRESULT_FROM_WIN32(status);
-        }
+    lstrcpyW(paths->folder, paths->module);
+    if (wchar_t* slash = wcsrchr(paths->folder, L'\\')) *slash = L'\0';
+    hr = sys::registerTypeLib.Get()(state.library.get(), paths->module, paths->folder);
+    if (SUCCEEDED(hr)) {
+        const LSTATUS written = WriteClassValues(server, *transaction, paths->module);
+        hr = HRESULT_FROM_WIN32(written);  // a macro that names its argument more than once
     }
     if (SUCCEEDED(hr)) {
         transaction->Commit();
@@ -453,44 +412,40 @@ HRESULT RegisterServer(const ServerDescription& server, ServerState& state) noex
     }
     // The transaction takes back the class keys; the type library's keys go here.
     transaction.reset();
-    for (std::size_t i = newKeyCount; i-- > 0;) sys::regDeleteTree.Get()(HKEY_CLASSES_ROOT, newKeys[i].Get());
+    for (std::size_t i = std::size(libraryKeys); i-- > 0;)
+        if (!wasThere[i]) sys::regDeleteTree.Get()(HKEY_CLASSES_ROOT, libraryKeys[i].Get());
     return hr;
 }
 
 HRESULT UnregisterServer(const ServerDescription& server, ServerState& state) noexcept {
     const HRESULT hr = sys::Bind();
     if (FAILED(hr)) return hr;
-    std::unique_ptr<wchar_t[]> buffers(new (std::nothrow) wchar_t[5 * kPathChars]);
-    if (!buffers) return HresultFor(ErrorKind::OutOfMemory);
-    wchar_t* modulePath = buffers.get() + 4 * kPathChars;
-    const HRESULT found = state.ModulePath(modulePath);
+    std::unique_ptr<PathBuffers> paths(new (std::nothrow) PathBuffers);
+    if (!paths) return E_OUTOFMEMORY;
+    const HRESULT found = ModulePath(state, paths->module);
     if (FAILED(found)) return found;
     // Another copy's registration is left as it is: unregistering this one
     // has nothing of its own to remove.
-    if (NamesAnotherFile(server, modulePath, buffers.get())) return S_OK;
+    if (NamesAnotherFile(server, *paths)) return S_OK;
 
     LSTATUS failure = ERROR_SUCCESS;
     auto note = [&](LSTATUS status) {
         if (failure == ERROR_SUCCESS) failure = status;
     };
-    // The other bitness's callers keep their description of the interfaces
+    // The other bitness's callers keep their description of the interface
     // while the other build stays registered.
-    const bool otherBuildRegistered = KeyExists(OtherPlatformKey(server));
-    for (const auto& entry : server.classes) {
-        for (const auto& row : kClassValues) note(DeleteValue(KeyOf(row, entry).Get(), row.name));
-        // Children before parents: the reverse of the order they were written in.
-        for (std::size_t i = std::size(kClassValues); i-- > 0;)
-            note(DeleteKeyIfEmpty(KeyOf(kClassValues[i], entry).Get()));
-        note(DeleteInterfaceIfOurs(server, *entry.defaultInterface, 0));
-        if (!otherBuildRegistered) note(DeleteInterfaceIfOurs(server, *entry.defaultInterface, kOtherView));
-    }
+    const bool otherBuildRegistered = KeyExists(PlatformKey(server, !kWide));
+    const auto values = ClassValues(server);
+    for (const ClassValue& row : values) note(DeleteValue(row.key, row.name));
+    // Children before parents: the reverse of the order they were written in.
+    for (std::size_t i = values.size(); i-- > 0;) note(DeleteKeyIfEmpty(values[i].key));
+    note(DeleteInterfaceIfOurs(server, 0));
+    if (!otherBuildRegistered) note(DeleteInterfaceIfOurs(server, kOtherView));
     // Only this build's platform entry: the other build's stays registered.
-    KeyText locale = TypeLibraryKey(server);
-    locale.Add(L"\\").Hex(server.lcid);
-    note(Quietly(sys::regDeleteKey.Get()(HKEY_CLASSES_ROOT, PlatformKey(server).Get())));
-    note(DeleteKeyIfEmpty(locale.Get()));
+    note(Quietly(sys::regDeleteKey.Get()(HKEY_CLASSES_ROOT, PlatformKey(server, kWide).Get())));
+    note(DeleteKeyIfEmpty(LocaleKey(server)));
     note(DeleteVersionKeyIfUnused(server));
-    note(DeleteKeyIfEmpty(KeyText(L"TypeLib\\").Add(*server.libid).Get()));
+    note(DeleteKeyIfEmpty(KeyText(L"TypeLib\\").Add(server.libid)));
     return failure == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(failure);
 }
 

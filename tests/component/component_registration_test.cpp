@@ -278,6 +278,40 @@ TEST_CASE(UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
     }
 }
 
+std::wstring Environment(const wchar_t* name) {
+    wchar_t value[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+    return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
+}
+
+// A copy of the library in a folder of drive C: that a second drive letter
+// leads to as well, made by the build (a subst on Windows): the same file
+// through either path, so that it is this file's registration either way.
+TEST_CASE(UnregisteringThroughAnotherDriveLetterRemovesTheRegistration) {
+    CheckNothingPublished();
+    const std::wstring direct = Environment(L"QUALDEN_SUBSTITUTED_FOLDER") + L"\\Qualden.dll";
+    const std::wstring substituted = Environment(L"QUALDEN_SUBSTITUTED_DRIVE") + L"\\Qualden.dll";
+    CHECK(CopyFileW(LibraryPath().c_str(), direct.c_str(), FALSE));
+    CHECK(GetFileAttributesW(substituted.c_str()) != INVALID_FILE_ATTRIBUTES);
+    const struct {
+        const char* story;
+        const std::wstring& registered;
+        const std::wstring& unregistered;
+    } rows[] = {
+        {"registered through the substituted drive, unregistered directly", substituted, direct},
+        {"registered directly, unregistered through the substituted drive", direct, substituted},
+    };
+    for (const auto& row : rows) {
+        qualden_test::Context context(row.story);
+        CHECK_EQ(Regsvr32(false, row.registered), DWORD{0});
+        CHECK(RegisteredAs(row.registered));
+        CHECK_EQ(Regsvr32(true, row.unregistered), DWORD{0});
+        CheckNothingPublished();
+        Regsvr32(true, row.registered);  // whatever a failure left
+    }
+    DeleteFileW(direct.c_str());
+}
+
 TEST_CASE(RegistrationThatCannotWriteFailsAndTakesBackWhatItWrote) {
     const HRESULT refused = HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE);
     const struct {

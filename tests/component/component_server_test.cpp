@@ -1,6 +1,8 @@
 // The in-process server as COM would use it, but driven directly through the
 // library's exports and without any registration: the class factory, the
 // Class1 object and its dispatch interface, and when the library may unload.
+#include <vector>
+
 #include <unknwn.h>
 
 #include "bound_library.h"
@@ -206,6 +208,59 @@ TEST_CASE(DispatchChecksNullAndZeroArguments) {
         if (info != nullptr) info->Release();
         info = nullptr;
     }
+}
+
+// A caller's argument count is checked against the type information before
+// oleaut32 walks it: the arguments sit at the end of a page whose next page
+// cannot be read, so that a read past the count given faults.
+TEST_CASE(InvokeRefusesMembersAndArgumentCountsTheTypeInfoLacks) {
+    qualden::com_ptr<IDispatch> object;
+    CHECK(MakeObject(object));
+    if (!object) return;
+    qualden::com_ptr<ITypeInfo> info;
+    CHECK_EQ(object->GetTypeInfo(0, 0, info.put()), S_OK);
+    if (!info) return;
+
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    auto* pages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * system.dwPageSize, MEM_COMMIT, PAGE_READWRITE));
+    DWORD old = 0;
+    CHECK(pages != nullptr && VirtualProtect(pages + system.dwPageSize, system.dwPageSize, PAGE_NOACCESS, &old));
+    if (pages == nullptr) return;
+    auto* last = reinterpret_cast<VARIANT*>(pages + system.dwPageSize) - 1;
+    VariantInit(last);
+
+    constexpr UINT kMostArguments = 0x7FFFFFFF;
+    struct Row {
+        DISPID member;
+        UINT arguments;
+        HRESULT wanted;
+    };
+    // A member the type information does not list, with any count.
+    std::vector<Row> rows = {{1, kMostArguments, DISP_E_MEMBERNOTFOUND}, {DISPID_VALUE, 1, DISP_E_MEMBERNOTFOUND}};
+    // Every function it lists (those _Class1 inherits from IDispatch): one
+    // argument more than it takes, and the most a caller can ask for.
+    TYPEATTR* type = nullptr;
+    CHECK_EQ(info->GetTypeAttr(&type), S_OK);
+    const UINT functions = type ? type->cFuncs : 0;
+    if (type) info->ReleaseTypeAttr(type);
+    CHECK(functions > 0);
+    for (UINT i = 0; i < functions; ++i) {
+        FUNCDESC* function = nullptr;
+        CHECK_EQ(info->GetFuncDesc(i, &function), S_OK);
+        if (!function) continue;
+        rows.push_back({function->memid, static_cast<UINT>(function->cParams) + 1, DISP_E_BADPARAMCOUNT});
+        rows.push_back({function->memid, kMostArguments, DISP_E_BADPARAMCOUNT});
+        info->ReleaseFuncDesc(function);
+    }
+    for (const auto& row : rows) {
+        qualden_test::Context context("member ", row.member, ", ", row.arguments, " arguments");
+        DISPPARAMS params{last, nullptr, row.arguments, 0};
+        UINT argumentError = 0;
+        CHECK_EQ(object->Invoke(row.member, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, &argumentError),
+                 row.wanted);
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 TEST_CASE(CanUnloadNowOnlyWhenNoObjectOrLockIsAlive) {
