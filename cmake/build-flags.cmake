@@ -23,7 +23,9 @@ endif()
 add_library(qualden_codes INTERFACE)
 target_include_directories(qualden_codes INTERFACE ${PROJECT_SOURCE_DIR}/library/include)
 
-string(REPLACE ";" " " c_flags "${QUALDEN_C_WARNING_FLAGS}")
-string(REPLACE ";" " " cxx_flags "${QUALDEN_CXX_WARNING_FLAGS}")
-add_test(NAME build_flags COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
-    "-DC_FLAGS=${c_flags}" "-DCXX_FLAGS=${cxx_flags}" -P ${CMAKE_CURRENT_LIST_DIR}/check-build-flags.cmake)
+if(BUILD_TESTING)
+    string(REPLACE ";" " " c_flags "${QUALDEN_C_WARNING_FLAGS}")
+    string(REPLACE ";" " " cxx_flags "${QUALDEN_CXX_WARNING_FLAGS}")
+    add_test(NAME build_flags COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
+        "-DC_FLAGS=${c_flags}" "-DCXX_FLAGS=${cxx_flags}" -P ${CMAKE_CURRENT_LIST_DIR}/check-build-flags.cmake)
+endif()

@@ -38,24 +38,30 @@ set(QUALDEN_PACKAGE_NAME Qualden-${PROJECT_VERSION}-${QUALDEN_PACKAGE_PLATFORM})
 set(CPACK_PACKAGE_FILE_NAME ${QUALDEN_PACKAGE_NAME})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_SOURCE_GENERATOR "")
+include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+if(QUALDEN_SIGN)
+    set(CPACK_PRE_BUILD_SCRIPTS ${QUALDEN_SIGN_PACKAGE_SCRIPT})
+endif()
 include(CPack)
 
-add_test(NAME package_contents COMMAND ${CMAKE_COMMAND}
-    -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPACKAGE_NAME=${QUALDEN_PACKAGE_NAME} -DC_COMPILER=${CMAKE_C_COMPILER}
-    -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer/consumer.c
-    -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
-    -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake)
-set_tests_properties(package_contents PROPERTIES
-    FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")
+if(BUILD_TESTING)
+    add_test(NAME package_contents COMMAND ${CMAKE_COMMAND}
+        -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPACKAGE_NAME=${QUALDEN_PACKAGE_NAME} -DC_COMPILER=${CMAKE_C_COMPILER}
+        -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer/consumer.c
+        -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
+        -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake)
+    set_tests_properties(package_contents PROPERTIES
+        FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")
 
-# A consumer project that knows the installed tree alone: configured with
-# find_package, built and run under Wine.
-add_test(NAME cmake_package COMMAND ${CMAKE_COMMAND}
-    -DBUILD_DIR=${CMAKE_BINARY_DIR} -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE} -DGENERATOR=${CMAKE_GENERATOR}
-    -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer
-    -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
-    -P ${PROJECT_SOURCE_DIR}/packaging/check_cmake_package.cmake)
-set_tests_properties(cmake_package PROPERTIES
-    FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")
+    # A consumer project that knows the installed tree alone: configured with
+    # find_package, built and run under Wine.
+    add_test(NAME cmake_package COMMAND ${CMAKE_COMMAND}
+        -DBUILD_DIR=${CMAKE_BINARY_DIR} -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE} -DGENERATOR=${CMAKE_GENERATOR}
+        -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer
+        -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
+        -P ${PROJECT_SOURCE_DIR}/packaging/check_cmake_package.cmake)
+    set_tests_properties(cmake_package PROPERTIES
+        FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "QUALDEN_LOCALE=zh_CN.UTF-8")
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)

@@ -18,10 +18,12 @@ else()
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QUALDEN_WINE_RUN} ${QUALDEN_WINE_STATE})
 
-add_test(NAME wine_setup COMMAND ${QUALDEN_WINE_ENV} setup ${QUALDEN_WINE_STATE})
-add_test(NAME wine_teardown COMMAND ${QUALDEN_WINE_ENV} teardown ${QUALDEN_WINE_STATE})
-set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "QUALDEN_WINEARCH=${QUALDEN_WINEARCH}")
-set_tests_properties(wine_teardown PROPERTIES FIXTURES_CLEANUP wine)
+if(BUILD_TESTING)
+    add_test(NAME wine_setup COMMAND ${QUALDEN_WINE_ENV} setup ${QUALDEN_WINE_STATE})
+    add_test(NAME wine_teardown COMMAND ${QUALDEN_WINE_ENV} teardown ${QUALDEN_WINE_STATE})
+    set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "QUALDEN_WINEARCH=${QUALDEN_WINEARCH}")
+    set_tests_properties(wine_teardown PROPERTIES FIXTURES_CLEANUP wine)
+endif()
 
 # A Windows test: runs under Wine, needs the fixture, runs alone.
 function(qualden_add_wine_test name)
