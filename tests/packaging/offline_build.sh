@@ -28,7 +28,8 @@ offline() {
     (cd "$work/src" && /usr/bin/unshare --map-root-user --net -- /usr/bin/env -i HOME="$work/home" \
         PATH="$work/tools" LC_ALL=C.UTF-8 "$@")
 }
-offline sh -c 'test "$(ls /sys/class/net)" = lo' || {
+# shellcheck disable=SC2016
+offline sh -c 'for device in /sys/class/net/*; do [ "${device##*/}" = lo ] || exit 1; done' || {
     echo "FAIL: the build's namespace has a network device besides lo"
     exit 1
 }
