@@ -28,8 +28,9 @@ offline() {
     (cd "$work/src" && /usr/bin/unshare --map-root-user --net -- /usr/bin/env -i HOME="$work/home" \
         PATH="$work/tools" LC_ALL=C.UTF-8 "$@")
 }
+# The namespace's own devices: loopback alone.
 # shellcheck disable=SC2016
-offline sh -c 'for device in /sys/class/net/*; do [ "${device##*/}" = lo ] || exit 1; done' || {
+offline sh -c 'exec </proc/net/dev; read -r _; read -r _; while read -r device _; do [ "$device" = lo: ] || exit 1; done' || {
     echo "FAIL: the build's namespace has a network device besides lo"
     exit 1
 }
