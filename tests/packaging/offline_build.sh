@@ -34,7 +34,10 @@ offline sh -c 'exec </proc/net/dev; read -r _; read -r _; while read -r device _
     echo "FAIL: the build's namespace has a network device besides lo"
     exit 1
 }
-offline cmake --preset "$preset" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 || {
+# find_program looks in the system's program folders whatever PATH says:
+# those are kept out too, so that nothing is found that PATH does not hold.
+system_bins="/usr/local/sbin;/usr/local/bin;/usr/sbin;/usr/bin;/sbin;/bin"
+offline cmake --preset "$preset" -DBUILD_TESTING=OFF "-DCMAKE_IGNORE_PATH=$system_bins" >"$work/configure.log" 2>&1 || {
     cat "$work/configure.log"
     echo "FAIL: configuring the products alone"
     exit 1
