@@ -79,4 +79,4 @@ fi
 grep -q "needs wixl" "$work/installer.log" || fail "the installer target did not say it needs wixl: $(cat "$work/installer.log")"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "Built $built and $(basename "${zips[0]}") offline from $commit"
+echo "Built ${built% } and $(basename "${zips[0]}") offline from $commit"
