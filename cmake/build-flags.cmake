@@ -19,7 +19,9 @@ if(WIN32)
     add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 endif()
 
-string(REPLACE ";" " " c_flags "${QUALDEN_C_WARNING_FLAGS}")
-string(REPLACE ";" " " cxx_flags "${QUALDEN_CXX_WARNING_FLAGS}")
-add_test(NAME build_flags COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
-    "-DC_FLAGS=${c_flags}" "-DCXX_FLAGS=${cxx_flags}" -P ${CMAKE_CURRENT_LIST_DIR}/check-build-flags.cmake)
+if(BUILD_TESTING)
+    string(REPLACE ";" " " c_flags "${QUALDEN_C_WARNING_FLAGS}")
+    string(REPLACE ";" " " cxx_flags "${QUALDEN_CXX_WARNING_FLAGS}")
+    add_test(NAME build_flags COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
+        "-DC_FLAGS=${c_flags}" "-DCXX_FLAGS=${cxx_flags}" -P ${CMAKE_CURRENT_LIST_DIR}/check-build-flags.cmake)
+endif()

@@ -1,7 +1,21 @@
 # `--target installer`: package/Qualden-1.0-<platform>.msi, made by wixl from
 # the tree `cmake --install` lays out, so whatever the install() rules carry
 # the installer carries too.
-find_program(QUALDEN_WIXL wixl REQUIRED)
+#
+# wixl is needed for this target alone: a build of the products without their
+# tests configures without it, and the target then says what is missing.
+if(BUILD_TESTING)
+    find_program(QUALDEN_WIXL wixl REQUIRED)
+else()
+    find_program(QUALDEN_WIXL wixl)
+endif()
+if(NOT QUALDEN_WIXL)
+    add_custom_target(installer
+        COMMAND ${CMAKE_COMMAND} -E echo "The installer target needs wixl (Debian package wixl); configure again once it is installed."
+        COMMAND ${CMAKE_COMMAND} -E false
+        VERBATIM)
+    return()
+endif()
 set(QUALDEN_INSTALLER_STAGE ${CMAKE_BINARY_DIR}/package/installer-stage)
 set(QUALDEN_INSTALLER ${CMAKE_BINARY_DIR}/package/${QUALDEN_PACKAGE_NAME}.msi)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -23,14 +37,26 @@ endif()
 list(APPEND installer_defines -D Version=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
     -D NextVersion=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.1)
 
+# Signed, when signing is set up: the staged binaries before wixl takes them,
+# then the MSI.
+set(sign_staged_binaries "")
+set(sign_installer "")
+if(QUALDEN_SIGN)
+    list(TRANSFORM QUALDEN_SIGNED_BINARIES PREPEND ${QUALDEN_INSTALLER_STAGE}/ OUTPUT_VARIABLE staged_binaries)
+    set(sign_staged_binaries COMMAND ${QUALDEN_SIGN_COMMAND} ${staged_binaries})
+    set(sign_installer COMMAND ${QUALDEN_SIGN_COMMAND} ${QUALDEN_INSTALLER})
+endif()
+
 add_custom_target(installer
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUALDEN_INSTALLER_STAGE}
     COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${QUALDEN_INSTALLER_STAGE}
+    ${sign_staged_binaries}
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${QUALDEN_INSTALLER_STAGE} -DOUTPUT=${CMAKE_BINARY_DIR}/package/contents.wxs
         -DEXCLUDE=bin/Qualden.dll -P ${PROJECT_SOURCE_DIR}/packaging/installer_contents.cmake
     # Sources must be relative for wixl: it runs in the staging folder.
     COMMAND ${CMAKE_COMMAND} -E chdir ${QUALDEN_INSTALLER_STAGE} ${QUALDEN_WIXL} --arch ${installer_arch} -D Platform=${installer_arch} -D Win64=${installer_win64} ${installer_defines}
         -o ${QUALDEN_INSTALLER} ${PROJECT_SOURCE_DIR}/packaging/qualden.wxs ${CMAKE_BINARY_DIR}/package/contents.wxs
+    ${sign_installer}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     BYPRODUCTS ${QUALDEN_INSTALLER}
     COMMENT "Making ${QUALDEN_PACKAGE_NAME}.msi"

@@ -40,20 +40,26 @@ set(QUALDEN_PACKAGE_NAME Qualden-${PROJECT_VERSION}-${QUALDEN_PACKAGE_PLATFORM})
 set(CPACK_PACKAGE_FILE_NAME ${QUALDEN_PACKAGE_NAME})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_SOURCE_GENERATOR "")
+include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+if(QUALDEN_SIGN)
+    set(CPACK_PRE_BUILD_SCRIPTS ${QUALDEN_SIGN_PACKAGE_SCRIPT})
+endif()
 include(CPack)
 
-qualden_add_wine_test(package_contents COMMAND ${CMAKE_COMMAND}
-    -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPACKAGE_NAME=${QUALDEN_PACKAGE_NAME}
-    -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer/consumer.c
-    -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
-    -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake)
+if(BUILD_TESTING)
+    qualden_add_wine_test(package_contents COMMAND ${CMAKE_COMMAND}
+        -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPACKAGE_NAME=${QUALDEN_PACKAGE_NAME}
+        -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer/consumer.c
+        -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
+        -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake)
 
-# A consumer project that knows the installed tree alone: configured with
-# find_package, built and run under Wine.
-qualden_add_wine_test(cmake_package COMMAND ${CMAKE_COMMAND}
-    -DBUILD_DIR=${CMAKE_BINARY_DIR} -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE} -DGENERATOR=${CMAKE_GENERATOR}
-    -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer
-    -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
-    -P ${PROJECT_SOURCE_DIR}/packaging/check_cmake_package.cmake)
+    # A consumer project that knows the installed tree alone: configured with
+    # find_package, built and run under Wine.
+    qualden_add_wine_test(cmake_package COMMAND ${CMAKE_COMMAND}
+        -DBUILD_DIR=${CMAKE_BINARY_DIR} -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE} -DGENERATOR=${CMAKE_GENERATOR}
+        -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer
+        -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
+        -P ${PROJECT_SOURCE_DIR}/packaging/check_cmake_package.cmake)
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)

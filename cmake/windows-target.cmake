@@ -43,7 +43,9 @@ else()
     set(QUALDEN_WINEARCH win32)
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QUALDEN_WINE_RUN} ${QUALDEN_WINE_STATE})
-qualden_add_wine_fixture(wine ${QUALDEN_WINE_STATE})
+if(BUILD_TESTING)
+    qualden_add_wine_fixture(wine ${QUALDEN_WINE_STATE})
+endif()
 
 # A Windows test: runs under Wine in FIXTURE's state (the shared one unless
 # given), runs alone. In another state a test executable's target name runs

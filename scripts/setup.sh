@@ -8,6 +8,7 @@ packages=(
     wine wine32:i386 wine64 xvfb xauth fonts-wqy-zenhei x11-apps imagemagick
     rustc libstd-rust-dev-windows
     wixl msitools fonts-wine fonts-arphic-uming
+    git openssl osslsigncode
     clang-format-14 clang-tidy-14 shellcheck
     clang-tools-14 lld-14 llvm-14
 )

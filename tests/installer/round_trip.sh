@@ -119,6 +119,7 @@ entries=$(grep -c "DisplayName    REG_SZ    Qualden 1.0 ($bits-bit)$" <<<"$entry
 [ "$entries" = 1 ] || fail "$entries installed-programs entries, wanted one (the later build replacing the earlier)"
 grep -q 'DisplayVersion    REG_SZ    1.0$' <<<"$entry" || fail "installed-programs version: $entry"
 grep -q 'Publisher    REG_SZ    the Qualden authors$' <<<"$entry" || fail "installed-programs publisher: $entry"
+grep -qxF "    InstallLocation    REG_SZ    $install_dir\\" <<<"$entry" || fail "installed-programs location: $entry"
 
 # A script host of the DLL's bitness creates the class. //B would hide a
 # throw behind exit code 0, so the script says what happened.
@@ -134,6 +135,24 @@ created=$(w "C:\\windows\\$system\\cscript.exe" //nologo "$(windows_path "$state
 [ "$created" = created ] || fail "Qualden.Class1 from cscript: $created"
 
 w "$check" "$install_dir\\bin\\Varnick.exe" || fail "Varnick's five actions"
+
+# Repair, the way that works under Wine: the DLL and one of its keys taken
+# away, then the package again with every feature to be reinstalled. (Wine's
+# msiexec does not carry out /f with a product code, and hands /f's package
+# path to the engine as if it were one; the engine itself repairs this
+# package by its product code.)
+echo "Repairing after the DLL and Qualden.Class1 are removed"
+rm "$installed/bin/Qualden.dll"
+reg_of_msi=reg
+[ "$bits" = 32 ] && [ "$arch" = win64 ] && reg_of_msi='C:\windows\syswow64\reg.exe'
+w "$reg_of_msi" delete 'HKCR\Qualden.Class1' /f >/dev/null || fail "could not delete HKCR\Qualden.Class1"
+w msiexec /i "$(windows_path "$msi")" REINSTALL=ALL REINSTALLMODE=omus /qn /l*v "$(windows_path "$state")\\repair.log" ||
+    fail "msiexec /i REINSTALL=ALL failed"
+cmp -s "$stage/bin/Qualden.dll" "$installed/bin/Qualden.dll" || fail "the repair did not restore Qualden.dll"
+for view in "${views[@]}"; do
+    diff -u "$state/regsvr32$view.txt" <(dump_view "$view") >"$state/repaired$view.diff" ||
+        fail "the registry ($view) after the repair is not what regsvr32 writes: $(cat "$state/repaired$view.diff")"
+done
 
 echo "Uninstalling"
 w msiexec /x "$(windows_path "$msi")" /qn /l*v "$(windows_path "$state")\\uninstall.log" || fail "msiexec /x failed"

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the products alone, as a packager would: a clean clone of the commit
+# checked out in SOURCE, configured with BUILD_TESTING off, built and packaged
+# without network and with nothing on PATH but the programs given.
+#   offline_build.sh SOURCE PRESET WORK PROGRAM...
+# Leaves the clone and its build in WORK/src, and a copy of the unsigned ZIP
+# in WORK/unsigned, for the tests that take the package further.
+set -euo pipefail
+source=$1 preset=$2 work=$3
+shift 3
+
+rm -rf "$work"
+mkdir -p "$work/tools" "$work/home" "$work/unsigned"
+commit=$(git -C "$source" rev-parse HEAD)
+git clone --quiet --no-checkout "$source" "$work/src"
+git -C "$work/src" -c advice.detachedHead=false checkout --quiet "$commit"
+
+# The only programs the build may find, each by the name it is called by.
+for program in "$@"; do
+    found=$(command -v "$program") || {
+        echo "FAIL: $program is not installed"
+        exit 1
+    }
+    ln -s "$found" "$work/tools/$(basename "$program")"
+done
+
+offline() {
+    (cd "$work/src" && /usr/bin/unshare --map-root-user --net -- /usr/bin/env -i HOME="$work/home" \
+        PATH="$work/tools" LC_ALL=C.UTF-8 "$@")
+}
+# The namespace's own devices: loopback alone.
+# shellcheck disable=SC2016
+offline sh -c 'exec </proc/net/dev; read -r _; read -r _; while read -r device _; do [ "$device" = lo: ] || exit 1; done' || {
+    echo "FAIL: the build's namespace has a network device besides lo"
+    exit 1
+}
+# find_program looks in the system's program folders whatever PATH says:
+# those are kept out too, so that nothing is found that PATH does not hold.
+system_bins="/usr/local/sbin;/usr/local/bin;/usr/sbin;/usr/bin;/sbin;/bin"
+offline cmake --preset "$preset" -DBUILD_TESTING=OFF "-DCMAKE_IGNORE_PATH=$system_bins" >"$work/configure.log" 2>&1 || {
+    cat "$work/configure.log"
+    echo "FAIL: configuring the products alone"
+    exit 1
+}
+offline cmake --build --preset "$preset" >"$work/build.log" 2>&1 || {
+    tail -n 40 "$work/build.log"
+    echo "FAIL: building the products alone"
+    exit 1
+}
+offline cmake --build --preset "$preset" --target package >"$work/package.log" 2>&1 || {
+    tail -n 40 "$work/package.log"
+    echo "FAIL: making the package"
+    exit 1
+}
+
+build=$work/src/build/$preset
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+# The products and nothing of the tests: no other program or library.
+built=$(cd "$build/bin" && find . -maxdepth 1 \( -name '*.exe' -o -name '*.dll' \) | sed 's|^\./||' | sort | tr '\n' ' ')
+[ "$built" = "Qualden.dll Varnick.exe " ] || fail "bin/ holds $built, wanted Qualden.dll Varnick.exe"
+zips=("$build"/package/Qualden-*.zip)
+if [ -f "${zips[0]}" ]; then
+    cp "${zips[0]}" "$work/unsigned/"
+    listing=$(cmake -E tar tf "${zips[0]}")
+    for file in bin/Qualden.dll bin/Qualden.manifest bin/Varnick.exe lib/Qualden.lib lib/libQualden.dll.a include/qualden.h; do
+        grep -q "^Qualden-[^/]*/$file\$" <<<"$listing" || fail "$(basename "${zips[0]}") lacks $file"
+    done
+else
+    fail "no package in $build/package"
+fi
+# wixl is no part of this build: its one target says what it lacks.
+if offline cmake --build --preset "$preset" --target installer >"$work/installer.log" 2>&1; then
+    fail "the installer target succeeded without wixl"
+fi
+grep -q "needs wixl" "$work/installer.log" || fail "the installer target did not say it needs wixl: $(cat "$work/installer.log")"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "Built ${built% } and $(basename "${zips[0]}") offline from $commit"
