@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "running_varnick.h"
+#include "program_paths.h"
 #include "wine_test.h"
 
 namespace {
