@@ -33,11 +33,16 @@ struct Stretch {
 
 DWORD ProtectionOf(State state) {
     switch (state) {
-        case State::ReadWrite: return PAGE_READWRITE;
-        case State::ExecuteReadWrite: return PAGE_EXECUTE_READWRITE;
-        case State::ReadOnly: return PAGE_READONLY;
-        case State::Guard: return PAGE_READWRITE | PAGE_GUARD;
-        case State::Reserved: return 0;
+        case State::ReadWrite:
+            return PAGE_READWRITE;
+        case State::ExecuteReadWrite:
+            return PAGE_EXECUTE_READWRITE;
+        case State::ReadOnly:
+            return PAGE_READONLY;
+        case State::Guard:
+            return PAGE_READWRITE | PAGE_GUARD;
+        case State::Reserved:
+            return 0;
     }
     return 0;
 }
@@ -126,10 +131,12 @@ TEST_CASE(RoomThatIsNotAllWritableTakesNothing) {
         std::int32_t count;
     };
     const Row rows[] = {
-        {"a guard page one byte before the room ends",
+        {"letters running one byte into a guard page",
          {{State::ReadWrite, 17}, {State::Guard, 1}, {State::ReadWrite, 2}},
          kChecked},
-        {"a guard page well inside the room", {{State::ReadWrite, 4}, {State::Guard, 1}, {State::ReadWrite, 20}}, kChecked},
+        {"a guard page well inside the room",
+         {{State::ReadWrite, 4}, {State::Guard, 1}, {State::ReadWrite, 20}},
+         kChecked},
         {"read-only memory", {{State::ReadOnly, 17}}, kChecked},
         {"read-only pages after writable ones", {{State::ReadWrite, 8}, {State::ReadOnly, 9}}, kChecked},
         {"memory only reserved after committed pages", {{State::ReadWrite, 8}, {State::Reserved, 12}}, kChecked},
@@ -174,7 +181,8 @@ TEST_CASE(RoomThatIsAllThereTakesTheLetters) {
     };
     const Row rows[] = {
         {"up to the last byte before a guard page", {{State::ReadWrite, 17}, {State::Guard, 1}}, kChecked},
-        {"across pages of two protections", {{State::ReadWrite, 8}, {State::ExecuteReadWrite, 9}, {State::Guard, 1}},
+        {"across pages of two protections",
+         {{State::ReadWrite, 8}, {State::ExecuteReadWrite, 9}, {State::Guard, 1}},
          kChecked},
         {"a count just below the checked ones", {{State::ReadWrite, 16}, {State::Guard, 1}}, kChecked - 1},
         {"a megabyte up to a guard page", {{State::ReadWrite, 257}, {State::Guard, 1}}, 1 << 20},
