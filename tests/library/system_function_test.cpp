@@ -125,7 +125,7 @@ void CallReturnByte(HMODULE module, CallerMemory& memory) {
 
 TEST_CASE(AFunctionThatCannotBeBoundRaisesItsCodeAndShowsNoBox) {
     struct Row {
-        const char* import;  // kernel32's function the library's import of it refuses one name
+        const char* import;   // kernel32's function the library's import of it refuses one name
         const char* refused;  // as the failure names it
         const char* function;
         const wchar_t* library;
