@@ -123,8 +123,8 @@ Checked<VARIANT*> ShowTextBox(VARIANT* result, const char* payload) noexcept {
     return StoreEmpty(result);
 }
 
-// The letters a count asks for, once `destination` is known to hold them
-// all when the count is one the caller's memory is asked about.
+// The letters a count asks for; from kCheckedWriteSize on, only once the
+// system says `destination` can take them all.
 Checked<std::size_t> LettersFor(std::int32_t count, const void* destination) noexcept {
     const auto letters = LetterCount(count);
     if (!letters) return letters;
