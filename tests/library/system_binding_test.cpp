@@ -87,10 +87,7 @@ TEST_CASE(SystemFunctionsAreBoundFromTheSystemFolderOnly) {
         int found = 0;
         for (const auto& module : modules) {
             const std::wstring path = Lower(Widen(module.substr(0, module.rfind(" marked:"))));
-            if (path.size() < std::wcslen(name) || path.compare(path.size() - std::wcslen(name), std::wstring::npos,
-                                                                 name) != 0) {
-                continue;
-            }
+            if (path.substr(path.find_last_of(L'\\') + 1) != name) continue;
             qualden_test::Context where(module);
             ++found;
             CHECK_EQ(Folder(path), system);
