@@ -4,6 +4,7 @@
 // and reservation as it was; room that is all there, up to the last byte
 // before a guard page, takes the letters.
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "caller_strings.h"
+#include "child_run.h"
 #include "bound_library.h"
 #include "message_box.h"
 #include "call_raising.h"
@@ -212,8 +214,10 @@ TEST_CASE(RoomThatIsAllThereTakesTheLetters) {
 }
 
 // The largest count into a small block of the process heap: before the check,
-// the letters ran over the neighbouring blocks and the heap's own records.
-TEST_CASE(TheLargestCountIntoAHeapBlockLeavesTheHeapWhole) {
+// the letters ran over the neighbouring blocks and the heap's own records,
+// and the process could not even end cleanly, so this runs in a child that
+// must say it got to its end.
+int FillHeapBlocks() {
     const HANDLE heap = GetProcessHeap();
     constexpr std::size_t kBlock = 22;
     for (const Export which : {Export::ReturnByte, Export::ReturnStr}) {
@@ -238,6 +242,18 @@ TEST_CASE(TheLargestCountIntoAHeapBlockLeavesTheHeapWhole) {
     char buffer[21] = {};
     CHECK_EQ(Library().returnByte(20, buffer), 20);
     CHECK(AllLetters(buffer, 20));
+    std::printf("reached the end\n");
+    return qualden_test::Failures() == 0 ? 0 : 1;
 }
 
-WINE_TEST_MAIN
+TEST_CASE(TheLargestCountIntoAHeapBlockLeavesTheHeapWhole) {
+    const CapturedRun run = RunSelf(L"heap");
+    std::printf("%s", run.output.c_str());
+    CHECK_EQ(run.exitCode, DWORD{0});
+    CHECK(run.output.find("reached the end") != std::string::npos);
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "heap") return FillHeapBlocks();
+    return qualden_test::RunAll();
+}
