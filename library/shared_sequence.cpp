@@ -54,8 +54,9 @@ void SectionName(wchar_t (&name)[64]) noexcept {
 // when it is read-write mapped memory of this process at which a fresh
 // marker, written through `temporary`, reads back.
 SectionLayout* RecordedView(std::uint64_t recorded, SectionLayout& temporary) noexcept {
-    if (recorded == 0 || recorded > UINTPTR_MAX || recorded % alignof(SectionLayout) != 0) return nullptr;
-    auto* const candidate = reinterpret_cast<SectionLayout*>(static_cast<std::uintptr_t>(recorded));
+    const auto address = static_cast<std::uintptr_t>(recorded);
+    if (address == 0 || address != recorded || address % alignof(SectionLayout) != 0) return nullptr;
+    auto* const candidate = reinterpret_cast<SectionLayout*>(address);
     MEMORY_BASIC_INFORMATION region;
     if (VirtualQuery(candidate, &region, sizeof region) != sizeof region) return nullptr;
     if (region.State != MEM_COMMIT || region.Type != MEM_MAPPED || region.Protect != PAGE_READWRITE) return nullptr;
