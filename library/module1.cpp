@@ -12,6 +12,7 @@
 
 #include "ansi_text.h"
 #include "boundary.h"
+#include "caller_memory.h"
 #include "core/checked_math.h"
 #include "core/prefixed_payload.h"
 #include "core/random_letters.h"
@@ -88,35 +89,58 @@ Checked<VARIANT*> ShowApiBox(VARIANT* result) noexcept {
     return StoreEmpty(result);
 }
 
-Checked<VARIANT*> ShowTextBox(VARIANT* result, const char* payload) noexcept {
-    if (result == nullptr) return Failure{ErrorKind::InvalidPointer};
+// The display text of an ANSI BSTR given by its payload pointer, converted
+// into `room`. A pointer whose length prefix would lie below address 0 is
+// invalid; text no address space could hold is out of memory before
+// anything is read; anything else is read once before any room is taken, so
+// that a caller who catches a fault on its payload loses nothing.
+Checked<const wchar_t*> PrefixedAnsiToString(const char* payload, TextRoom& room) noexcept {
+    if (payload != nullptr && reinterpret_cast<std::uintptr_t>(payload) < sizeof(std::int32_t)) {
+        return Failure{ErrorKind::InvalidPointer};
+    }
     const auto checked = PrefixedPayload(payload);
     if (!checked) return checked.failure();
     const auto bytes = *checked;
-    // Text no address space could hold is out of memory before anything is
-    // read; anything else is read once before any room is taken, so that a
-    // caller who catches a fault on its payload loses nothing.
     if (bytes.size() >= PTRDIFF_MAX / sizeof(wchar_t)) return Failure{ErrorKind::OutOfMemory};
     TouchEveryPage(bytes.data(), bytes.size());
+    wchar_t* const text = room.Reserve(bytes.size());
+    if (text == nullptr) return Failure{ErrorKind::OutOfMemory};
+    const int units = AnsiToWideInto({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, text,
+                                     static_cast<int>(bytes.size()));
+    text[units > 0 ? units : 0] = L'\0';
+    return text;
+}
+
+Checked<VARIANT*> ShowTextBox(VARIANT* result, const char* payload) noexcept {
+    if (result == nullptr) return Failure{ErrorKind::InvalidPointer};
+    TextRoom room;
+    const auto prompt = PrefixedAnsiToString(payload, room);
+    if (!prompt) return prompt.failure();
     const auto show = messageBoxW.Get();
     const auto activeWindow = getActiveWindow.Get();
     if (show == nullptr || activeWindow == nullptr) return Failure{ErrorKind::SystemFunction};
-
-    TextRoom room;
-    wchar_t* const prompt = room.Reserve(bytes.size());
-    if (prompt == nullptr) return Failure{ErrorKind::OutOfMemory};
-    const int units = AnsiToWideInto({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, prompt,
-                                     static_cast<int>(bytes.size()));
-    prompt[units > 0 ? units : 0] = L'\0';
     // Owned by the caller's active window so that the box is modal to it.
-    show(activeWindow(), prompt, kCaption, MB_OK | MB_ICONINFORMATION);
+    show(activeWindow(), *prompt, kCaption, MB_OK | MB_ICONINFORMATION);
     return StoreEmpty(result);
+}
+
+// The letters a count asks for; from kCheckedWriteSize on, only once the
+// system says `destination` can take them all.
+Checked<std::size_t> LettersFor(std::int32_t count, const void* destination) noexcept {
+    const auto letters = LetterCount(count);
+    if (!letters) return letters;
+    if (*letters >= kCheckedWriteSize && !IsWritableRange(destination, *letters)) {
+        return Failure{ErrorKind::InvalidPointer};
+    }
+    return letters;
 }
 
 Checked<std::int32_t> FillBuffer(std::int32_t count, char* buffer) noexcept {
     if (buffer == nullptr) return Failure{ErrorKind::InvalidPointer};
     const auto length = lstrlenAFunction.Get();
     if (length == nullptr) return Failure{ErrorKind::SystemFunction};
+    const auto letters = LettersFor(count, buffer);
+    if (!letters) return letters.failure();
     RandomSource source(SequencePosition());
     const auto written = RandomLetters(count, reinterpret_cast<std::uint8_t*>(buffer), source);
     if (!written) return written.failure();
@@ -126,10 +150,16 @@ Checked<std::int32_t> FillBuffer(std::int32_t count, char* buffer) noexcept {
 }
 
 Checked<std::int32_t> FillPayload(std::int32_t count, char** textRef) noexcept {
-    if (textRef == nullptr || *textRef == nullptr) return Failure{ErrorKind::InvalidPointer};
+    if (textRef == nullptr) return Failure{ErrorKind::InvalidPointer};
+    // Read once: the caller's variable may change under the call, and what
+    // was checked must be what is written.
+    char* const payload = *textRef;
+    if (payload == nullptr) return Failure{ErrorKind::InvalidPointer};
+    const auto letters = LettersFor(count, payload);
+    if (!letters) return letters.failure();
     RandomSource source(SequencePosition());
     // Letters only: the caller's prefix and terminator stay as they are.
-    const auto written = RandomLetters(count, reinterpret_cast<std::uint8_t*>(*textRef), source);
+    const auto written = RandomLetters(count, reinterpret_cast<std::uint8_t*>(payload), source);
     if (!written) return written.failure();
     return count;
 }

@@ -1,5 +1,7 @@
 #include "shared_sequence.h"
 
+#include <cstdint>
+
 #include <windows.h>
 
 #include "owners.h"
@@ -8,16 +10,21 @@ namespace qualden {
 
 namespace {
 
-// What the section holds: a tag that says the library made it, and the
+// What the section holds: a tag that says the library made it, where the
+// process's first view of it is and a marker to check that view by, and the
 // position alone on its cache line, so that the threads that contend for it
 // share that line with nothing else.
 struct alignas(64) SectionLayout {
     std::atomic<std::uint64_t> tag;
+    std::atomic<std::uint64_t> firstView;
+    std::atomic<std::uint64_t> marker;
     alignas(64) std::atomic<std::uint64_t> next;
 };
 static_assert(sizeof(SectionLayout) == 128);
 
 // "QLDNSEQ" and the layout's version; a new layout gets a new name as well.
+// (The first view and the marker sit in room the first layout left zero and
+// unread, so copies that know only that layout share the section unchanged.)
 constexpr std::uint64_t kTag = 0x51'4C'44'4E'53'45'51'01ull;
 constexpr wchar_t kNamePrefix[] = L"Local\\Qualden.Sequence.1.";
 
@@ -27,6 +34,9 @@ struct alignas(64) PrivateLine {
 PrivateLine privatePosition;
 
 std::atomic<std::atomic<std::uint64_t>*> chosen{nullptr};
+
+void UnmapQuietly(void* view) noexcept { UnmapViewOfFile(view); }
+using unique_view = unique_any<void*, UnmapQuietly>;
 
 // kNamePrefix and the process id in hex; nothing here allocates.
 void SectionName(wchar_t (&name)[64]) noexcept {
@@ -39,6 +49,23 @@ void SectionName(wchar_t (&name)[64]) noexcept {
     name[length] = L'\0';
 }
 
+// The view the section records as the process's first, if it is one: any
+// program in the session can write the section, so the address is taken only
+// when it is read-write mapped memory of this process at which a fresh
+// marker, written through `temporary`, reads back.
+SectionLayout* RecordedView(std::uint64_t recorded, SectionLayout& temporary) noexcept {
+    const auto address = static_cast<std::uintptr_t>(recorded);
+    if (address == 0 || address != recorded || address % alignof(SectionLayout) != 0) return nullptr;
+    auto* const candidate = reinterpret_cast<SectionLayout*>(address);
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(candidate, &region, sizeof region) != sizeof region) return nullptr;
+    if (region.State != MEM_COMMIT || region.Type != MEM_MAPPED || region.Protect != PAGE_READWRITE) return nullptr;
+    if (region.AllocationBase != candidate || region.RegionSize < sizeof(SectionLayout)) return nullptr;
+    const std::uint64_t fresh = temporary.marker.fetch_add(1) + 1;
+    if (candidate->marker.load() != fresh) return nullptr;
+    return candidate;
+}
+
 std::atomic<std::uint64_t>* MapSection() noexcept {
     wchar_t name[64];
     SectionName(name);
@@ -46,18 +73,28 @@ std::atomic<std::uint64_t>* MapSection() noexcept {
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SectionLayout), name));
     if (!section) return nullptr;
     // Fails for a section too small to be the library's, or not writable.
-    void* const view = MapViewOfFile(section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(SectionLayout));
-    if (view == nullptr) return nullptr;
+    unique_view view(MapViewOfFile(section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(SectionLayout)));
+    if (!view) return nullptr;
     // A new section is zero-filled, which is the sequence's start; the first
     // copy to see it tags it.
-    auto* const layout = static_cast<SectionLayout*>(view);
+    auto* const layout = static_cast<SectionLayout*>(view.get());
     std::uint64_t tag = 0;
-    if (!layout->tag.compare_exchange_strong(tag, kTag, std::memory_order_relaxed) && tag != kTag) {
-        UnmapViewOfFile(view);
-        return nullptr;
+    if (!layout->tag.compare_exchange_strong(tag, kTag, std::memory_order_relaxed) && tag != kTag) return nullptr;
+
+    // A later copy of the library goes through the process's first view and
+    // lets its own handle and view go, so that loading the library however
+    // often costs one of each.
+    const auto own = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(layout));
+    std::uint64_t recorded = 0;
+    if (!layout->firstView.compare_exchange_strong(recorded, own)) {
+        if (SectionLayout* const first = RecordedView(recorded, *layout)) return &first->next;
+        // Not a view of this section: this copy keeps its own, and later
+        // copies are pointed at it.
+        layout->firstView.compare_exchange_strong(recorded, own);
     }
     // The handle and the view stay open on purpose: the section must outlive
     // this copy of the library and go only with the process.
+    view.release();
     section.release();
     return &layout->next;
 }

@@ -5,6 +5,10 @@
  * built for any host, see the same 32-bit values. A caller in a language that
  * holds the code as a signed 32-bit integer sees it negative (0xE0AD0001 is
  * -525533183); QUALDEN_IS_ERROR holds for both spellings.
+ *
+ * QUALDEN_E_INVALID_POINTER covers a required pointer that is null, a payload
+ * pointer below 4 (its length prefix would lie below address 0), and 64 Ki
+ * letters or more asked for memory that is not all committed and writable.
  */
 #ifndef QUALDEN_CODES_H
 #define QUALDEN_CODES_H
@@ -14,7 +18,7 @@
 #define QUALDEN_E_INDEX           0xE0AD0002u /* count below 1, or length prefix below 1 */
 #define QUALDEN_E_FLOATING_POINT  0xE0AD0003u /* reserved: a floating-point fault */
 #define QUALDEN_E_OUT_OF_MEMORY   0xE0AD0004u /* a box text could not be allocated */
-#define QUALDEN_E_INVALID_POINTER 0xE0AD0005u /* a required pointer was null */
+#define QUALDEN_E_INVALID_POINTER 0xE0AD0005u /* a null pointer, a payload below 4, unwritable room */
 #define QUALDEN_E_SYSTEM_FUNCTION 0xE0AD0006u /* a system function could not be bound */
 
 /* True for any code of the library's family, given as unsigned or signed. */

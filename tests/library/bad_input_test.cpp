@@ -1,9 +1,10 @@
 // Every bad input a caller can hand the exports that take memory or counts:
 // each must raise its code, exactly one exception, write nothing and show no
-// box, and the process must go on working afterwards. (The letters go straight
-// into the caller's memory, so a count larger than that memory is the caller's
-// fault to meet, as any write past its end; faults_test covers it.) TestAddNum's only bad input, an overflowing
-// sum, has its rows in exports_test.
+// box, and the process must go on working afterwards. (Counts larger than the
+// caller's memory have caller_room_test; below 64 Ki letters they are the
+// caller's fault to meet, as any write past its end, and faults_test covers
+// that.) TestAddNum's only bad input, an overflowing sum, has its rows in
+// exports_test.
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -94,6 +95,13 @@ const Row kRows[] = {
      [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
     {"TestMsgboxVB prefix -2147483648", QUALDEN_E_OVERFLOW, INT_MIN, false,
      [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
+    // A length prefix would lie below address 0.
+    {"TestMsgboxVB payload pointer 1", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().msgboxVB(&m.record, reinterpret_cast<const char*>(1)); }},
+    {"TestMsgboxVB payload pointer 2", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().msgboxVB(&m.record, reinterpret_cast<const char*>(2)); }},
+    {"TestMsgboxVB payload pointer 3", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+     [](CallerMemory& m) { Library().msgboxVB(&m.record, reinterpret_cast<const char*>(3)); }},
 #if defined(__i386__)  // a 64-bit process can allocate these, and then the room is the caller's to give
     {"TestMsgboxVB prefix 2147483647", QUALDEN_E_OUT_OF_MEMORY, kTooLargeForAnyString, false,
      [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},

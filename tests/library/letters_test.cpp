@@ -71,6 +71,94 @@ TEST_CASE(ReturnStrWritesOnlyTheFirstCountPayloadBytes) {
     }
 }
 
+namespace {
+
+// A caller's variable on a page of its own that counts the reads made of it:
+// each access faults, is counted, and runs one instruction with the page
+// open before it is closed again.
+class CountedVariable {
+public:
+    explicit CountedVariable(char* value)
+        : page_(static_cast<char**>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))) {
+        *page_ = value;
+        Self() = this;
+        handler_ = AddVectoredExceptionHandler(1, Watch);
+        Close();
+    }
+    ~CountedVariable() {
+        RemoveVectoredExceptionHandler(handler_);
+        VirtualFree(page_, 0, MEM_RELEASE);
+        Self() = nullptr;
+    }
+    CountedVariable(const CountedVariable&) = delete;
+    CountedVariable& operator=(const CountedVariable&) = delete;
+
+    char** address() const noexcept { return page_; }
+    int accesses() const noexcept { return accesses_; }
+
+private:
+    static constexpr DWORD kTrapFlag = 0x100;
+
+    static CountedVariable*& Self() {
+        static CountedVariable* self = nullptr;
+        return self;
+    }
+    void Open() {
+        DWORD old;
+        VirtualProtect(page_, 4096, PAGE_READWRITE, &old);
+    }
+    void Close() {
+        DWORD old;
+        VirtualProtect(page_, 4096, PAGE_NOACCESS, &old);
+    }
+
+    static LONG CALLBACK Watch(EXCEPTION_POINTERS* info) {
+        CountedVariable* const self = Self();
+        const EXCEPTION_RECORD& record = *info->ExceptionRecord;
+        const auto page = reinterpret_cast<ULONG_PTR>(self->page_);
+        if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2 &&
+            record.ExceptionInformation[1] - page < 4096) {
+            ++self->accesses_;
+            self->Open();
+            self->stepping_ = true;
+            info->ContextRecord->EFlags |= kTrapFlag;
+            return EXCEPTION_CONTINUE_EXECUTION;
+        }
+        if (record.ExceptionCode == EXCEPTION_SINGLE_STEP && self->stepping_) {
+            self->stepping_ = false;
+            self->Close();
+            info->ContextRecord->EFlags &= ~kTrapFlag;
+            return EXCEPTION_CONTINUE_EXECUTION;
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+
+    char** page_;
+    void* handler_ = nullptr;
+    int accesses_ = 0;
+    bool stepping_ = false;
+};
+
+}  // namespace
+
+// What was checked must be what is written: a second read could find another
+// pointer there, put in by the caller's other threads.
+TEST_CASE(ReturnStrReadsTheCallersVariableOnce) {
+    const AnsiBstr text(std::string(40, '\0'));
+    std::int32_t got = -1;
+    int accesses = 0;
+    Raised raised;
+    {
+        const CountedVariable textRef(text.payload());
+        raised = CallRaising([&] { got = Library().returnStr(40, textRef.address()); });
+        accesses = textRef.accesses();
+    }
+    CHECK_EQ(raised.code, DWORD{0});
+    CHECK_EQ(got, 40);
+    CHECK(AllLetters(text.payload(), 40));
+    CHECK_EQ(accesses, 1);
+}
+
 TEST_CASE(EveryLetterOccursAndNothingElse) {
     std::set<char> seen;
     std::string letters(260, '\0');

@@ -20,11 +20,14 @@ using qualden_test::MeasureFootprint;
 namespace {
 
 constexpr int kFaults = 400;
-constexpr std::int32_t kLetters = 1 << 20;  // what one leaked temporary would have held
+// The largest count the library does not check against the caller's memory
+// first: it faults where the memory refuses it. One leaked temporary of this
+// size a call would be 26 MB.
+constexpr std::int32_t kLetters = 64 * 1024 - 1;
 constexpr std::size_t kPage = 4096;
 
 // One temporary leaked per call would be at least 400 small blocks; a letters
-// array, 400 MiB.
+// array, 26 MB.
 constexpr std::int64_t kHeapTolerance = 16 * 1024;
 constexpr std::int64_t kPrivateTolerance = 1024 * 1024;
 
@@ -67,8 +70,8 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"TestReturnByte(1 MiB, read-only buffer)", [] { Library().returnByte(kLetters, Bad().readOnly); }},
-    {"TestReturnStr(1 MiB, &read-only payload)", [] { Library().returnStr(kLetters, &Bad().textRef); }},
+    {"TestReturnByte(65535, read-only buffer)", [] { Library().returnByte(kLetters, Bad().readOnly); }},
+    {"TestReturnStr(65535, &read-only payload)", [] { Library().returnStr(kLetters, &Bad().textRef); }},
     {"TestMsgboxVB(record, payload running into an unreadable page)",
      [] {
          VARIANT record;
