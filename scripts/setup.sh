@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+    cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev lld-14 llvm-14
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libwine-dev
     wine wine32:i386 wine64 xvfb xauth fonts-wqy-zenhei x11-apps imagemagick
     rustc libstd-rust-dev-windows
