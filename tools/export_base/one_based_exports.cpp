@@ -21,7 +21,8 @@ std::optional<std::uint32_t> Read(const Bytes& image, std::size_t at, int width)
 }
 
 void Write(Bytes& image, std::size_t at, int width, std::uint32_t value) {
-    for (int i = 0; i < width; ++i) image[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    for (int i = 0; i < width; ++i)
+        image[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 struct Image {
@@ -72,7 +73,8 @@ const char* Rebase(Bytes& bytes) {
     if (!functions || !ordinals) return "export tables outside every section";
 
     std::uint32_t lowest = 0;
-    while (lowest < *functionCount && Read(bytes, *functions + 4 * std::size_t{lowest}, 4) == std::uint32_t{0}) ++lowest;
+    while (lowest < *functionCount && Read(bytes, *functions + 4 * std::size_t{lowest}, 4) == std::uint32_t{0})
+        ++lowest;
     if (lowest == 0 || lowest == *functionCount) return nullptr;
     if (Read(bytes, optional + 64, 4) != std::uint32_t{0}) return "the image carries a checksum this would break";
     for (std::uint32_t i = 0; i < *nameCount; ++i) {
