@@ -39,6 +39,14 @@ function(qualden_one_based_exports target)
     endif()
 endfunction()
 
+# widl stamps each type library with the time it runs and knows nothing of
+# SOURCE_DATE_EPOCH: when that is set, widl runs at that time.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    find_program(QUALDEN_FAKETIME faketime REQUIRED)
+    string(TIMESTAMP widl_time "%Y-%m-%d %H:%M:%S" UTC)
+    set(QUALDEN_WIDL ${CMAKE_COMMAND} -E env TZ=UTC ${QUALDEN_FAKETIME} ${widl_time} ${QUALDEN_WIDL})
+endif()
+
 # Installs the PDB lld writes beside a binary (GCC writes none).
 function(qualden_install_pdb target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

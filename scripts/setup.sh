@@ -8,7 +8,7 @@ packages=(
     wine wine32:i386 wine64 xvfb xauth fonts-wqy-zenhei x11-apps imagemagick
     rustc libstd-rust-dev-windows
     wixl msitools fonts-wine fonts-arphic-uming
-    clang-format-14 clang-tidy-14 shellcheck
+    clang-format-14 clang-tidy-14 shellcheck faketime
 )
 # npm fetches Node for Windows and koffi for the JavaScript caller; a Node.js
 # installed otherwise may bring its own npm.
