@@ -29,10 +29,9 @@ set(cxx_headers ${QUALDEN_MINGW_GCC_DIR}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT
     "-isystem ${cxx_headers} -isystem ${cxx_headers}/${QUALDEN_MINGW_TRIPLET} -isystem ${cxx_headers}/backward")
 
-# CodeView in the objects, a PDB beside each binary (by its bare name in the
-# binary's debug directory), and no link time in the binaries.
-string(APPEND CMAKE_C_FLAGS_INIT " -g -gcodeview")
-string(APPEND CMAKE_CXX_FLAGS_INIT " -g -gcodeview")
+# A PDB beside each binary (by its bare name in the binary's debug directory,
+# from the CodeView that build-flags.cmake asks of every unit), and no link
+# time in the binaries.
 foreach(kind EXE SHARED MODULE)
     set(CMAKE_${kind}_LINKER_FLAGS_INIT
         "-fuse-ld=lld -B${QUALDEN_MINGW_GCC_DIR} -L${QUALDEN_MINGW_GCC_DIR} -Wl,--pdb= -Wl,-Xlink=-pdbaltpath:%_PDB% -Wl,--no-insert-timestamp")
