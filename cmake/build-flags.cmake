@@ -19,6 +19,23 @@ if(WIN32)
     add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 endif()
 
+# CodeView for the PDBs lld writes, and the same bytes from two builds of one
+# commit in folders of different names: clang's commands and lld's see the
+# folders only as relative paths, the objects record "." as where they were
+# compiled and the source folder as the root, and the PDB takes a fixed folder
+# for the one lld would take from here.
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    file(RELATIVE_PATH source_from_build ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+    set(relative_paths ${CMAKE_CURRENT_LIST_DIR}/relative-paths.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+        ${source_from_build})
+    foreach(lang C CXX)
+        set(CMAKE_${lang}_COMPILER_LAUNCHER ${relative_paths})
+        set(CMAKE_${lang}_LINKER_LAUNCHER ${relative_paths})
+    endforeach()
+    add_compile_options(-g -gcodeview -ffile-compilation-dir=. -ffile-prefix-map=${source_from_build}/=)
+    add_link_options(-Wl,-Xlink=-pdbsourcepath:C:/Qualden)
+endif()
+
 if(BUILD_TESTING)
     string(REPLACE ";" " " c_flags "${QUALDEN_C_WARNING_FLAGS}")
     string(REPLACE ";" " " cxx_flags "${QUALDEN_CXX_WARNING_FLAGS}")

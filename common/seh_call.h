@@ -2,6 +2,7 @@
 // Catches a Win32 software exception raised inside one call, for callers built
 // with GCC, which has no __try/__except.
 
+#include <setjmp.h>
 #include <windows.h>
 
 namespace qualden {
@@ -68,11 +69,15 @@ namespace detail {
 // x64 keeps no chain of frames on the stack to link into: the guarded calls
 // of a thread form their own chain, and a vectored handler, installed once,
 // jumps back to the innermost one whose filter takes the code.
+// The C runtime's jump, not __builtin_setjmp: clang's x64 build of that
+// restores a frame pointer off by the offset Win64 frames put it at. With no
+// frame given, _setjmp saves every register the callee keeps and longjmp
+// restores them without unwinding.
 struct Guard {
     ExceptionFilter filter;
     Guard* outer;
     DWORD code;
-    void* resume[5];  // __builtin_setjmp buffer
+    jmp_buf resume;
 };
 
 inline thread_local Guard* innermostGuard = nullptr;
@@ -83,7 +88,7 @@ inline LONG CALLBACK CatchingHandler(EXCEPTION_POINTERS* exception) {
     while (guard != nullptr && !guard->filter(code)) guard = guard->outer;
     if (guard == nullptr) return EXCEPTION_CONTINUE_SEARCH;
     guard->code = code;
-    __builtin_longjmp(guard->resume, 1);
+    longjmp(guard->resume, 1);
 }
 
 // Called last among vectored handlers, so that any others still see the
@@ -101,7 +106,7 @@ inline void InstallCatchingHandler() noexcept {
 [[gnu::noinline]] inline DWORD CallCatching(ExceptionFilter filter, void (*fn)(void*), void* context) {
     detail::InstallCatchingHandler();
     detail::Guard guard{filter, detail::innermostGuard, 0, {}};
-    if (__builtin_setjmp(guard.resume) == 0) {
+    if (_setjmp(guard.resume, nullptr) == 0) {
         detail::innermostGuard = &guard;
         fn(context);
     }

@@ -15,8 +15,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${unpacked}/made/${PACKAGE_NA
 set(root ${unpacked}/${PACKAGE_NAME})
 file(GLOB_RECURSE found RELATIVE ${root} ${root}/*)
 list(SORT found)
-set(wanted LICENSE README.txt bin/Qualden.dll bin/Qualden.manifest bin/Varnick.exe include/qualden.h
-    include/qualden_catch.h include/qualden_codes.h
+set(wanted LICENSE README.txt bin/Qualden.dll bin/Qualden.manifest bin/Qualden.pdb bin/Varnick.exe bin/Varnick.pdb
+    include/qualden.h include/qualden_catch.h include/qualden_codes.h
     lib/Qualden.lib lib/libQualden.dll.a lib/qualden.def
     lib/cmake/Qualden/QualdenConfig.cmake lib/cmake/Qualden/QualdenConfigVersion.cmake)
 list(SORT wanted)

@@ -14,3 +14,9 @@ for preset in native native-asan native-tsan native-fuzz win32 win64; do
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+
+# GCC's opinion of every Windows source, with the same warnings: built only.
+for preset in win32-gcc win64-gcc; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+done

@@ -58,8 +58,10 @@ struct Row {
 };
 
 constexpr std::int32_t kGoodPrefix = 4;
+#if defined(__i386__)
 constexpr std::int32_t kTooLargeForAnyString = INT_MAX;
 constexpr std::int32_t kTooLargeToAllocate = 0x3FFFFFFF;  // 2 GiB of UTF-16 in a 2 GiB address space
+#endif
 
 const Row kRows[] = {
     {"TestReturnByte count 0", QUALDEN_E_INDEX, kGoodPrefix, false,
