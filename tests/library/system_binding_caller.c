@@ -8,6 +8,7 @@
 #include <wchar.h>
 
 #include <windows.h>
+#include <oaidl.h>
 #include <tlhelp32.h>
 
 #include "qualden.h"

@@ -24,9 +24,12 @@ for program in "$@"; do
     ln -s "$found" "$work/tools/$(basename "$program")"
 done
 
+# Stamped with the commit's time, so that the reproducibility test can take
+# this build for one of its two.
+epoch=$(git -C "$work/src" log -1 --format=%ct)
 offline() {
     (cd "$work/src" && /usr/bin/unshare --map-root-user --net -- /usr/bin/env -i HOME="$work/home" \
-        PATH="$work/tools" LC_ALL=C.UTF-8 "$@")
+        PATH="$work/tools" LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH="$epoch" "$@")
 }
 # The namespace's own devices: loopback alone.
 # shellcheck disable=SC2016

@@ -1,42 +1,45 @@
 #!/usr/bin/env bash
-# Builds the products of the checked-out commit twice, in two folders of
-# different names one after the other, and compares what ships byte for byte:
-# the binaries, their PDBs, the import libraries and the ZIP with each member.
-# What differs is named, and for a PDB the first lines of its dump that do.
-#   check_reproducible.sh CMAKE CPACK LLVM_PDBUTIL SOURCE_DIR PRESET
+# Builds the products of the checked-out commit once more, in a folder of
+# another name and later than the offline products-only build, and compares
+# what ships byte for byte with that build: the binaries, their PDBs, the
+# import libraries and the ZIP with each member. What differs is named, and
+# for a PDB the first lines of its dump that do.
+#   check_reproducible.sh CMAKE LLVM_PDBUTIL SOURCE_DIR PRESET OFFLINE_WORK
+# OFFLINE_WORK is where offline_build.sh left its clone, build and unsigned ZIP.
 set -euo pipefail
 cmake=$1
-cpack=$2
-pdbutil=$3
-source=$4
-preset=$5
+pdbutil=$2
+source=$3
+preset=$4
+offline=$5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The offline build is stamped with the same time.
 SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 
-# The products alone: no test folder, and packaging that builds no test.
-build() {
-    git clone -q "$source" "$1"
-    (
-        cd "$1"
-        "$cmake" --preset "$preset" -DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$1.log" 2>&1
-        "$cmake" --build --preset "$preset" --target Qualden Varnick >>"$1.log" 2>&1
-        cd "build/$preset"
-        "$cpack" -G ZIP -B "$1/package" >>"$1.log" 2>&1
-        mkdir "$1/unpacked"
-        cd "$1/unpacked"
-        "$cmake" -E tar xf "$1"/package/*.zip
-    ) || {
-        tail -n 30 "$1.log" >&2
-        return 1
-    }
+unpack() {
+    mkdir "$2"
+    (cd "$2" && "$cmake" -E tar xf "$1")
 }
-build "$work/first"
-build "$work/second-one"
+# The products alone, as the offline build makes them.
+git clone -q "$source" "$work/second-one"
+(
+    cd "$work/second-one"
+    "$cmake" --preset "$preset" -DBUILD_TESTING=OFF >"$work/second-one.log" 2>&1
+    "$cmake" --build --preset "$preset" >>"$work/second-one.log" 2>&1
+    "$cmake" --build --preset "$preset" --target package >>"$work/second-one.log" 2>&1
+) || {
+    tail -n 30 "$work/second-one.log" >&2
+    exit 1
+}
+zips=("$offline"/unsigned/*.zip)
+zip=$(basename "${zips[0]}")
+unpack "${zips[0]}" "$work/first-unpacked"
+unpack "$work/second-one/build/$preset/package/$zip" "$work/second-unpacked"
 
-first=$work/first/build/$preset
+first=$offline/src/build/$preset
 second=$work/second-one/build/$preset
 failures=0
 compare() {
@@ -63,15 +66,14 @@ for file in "${libraries[@]}"; do
     compare "$first" "$second" "$file"
 done
 
-mapfile -t members < <(cd "$work/first/unpacked" && find . -type f | sort)
-if [ "$(cd "$work/second-one/unpacked" && find . -type f | sort)" != "$(printf '%s\n' "${members[@]}")" ]; then
+mapfile -t members < <(cd "$work/first-unpacked" && find . -type f | sort)
+if [ "$(cd "$work/second-unpacked" && find . -type f | sort)" != "$(printf '%s\n' "${members[@]}")" ]; then
     echo "FAIL: the two ZIPs hold different files" >&2
     failures=$((failures + 1))
 fi
 for member in "${members[@]}"; do
-    compare "$work/first/unpacked" "$work/second-one/unpacked" "${member#./}"
+    compare "$work/first-unpacked" "$work/second-unpacked" "${member#./}"
 done
-zip=$(cd "$work/first/package" && echo *.zip)
-compare "$work/first/package" "$work/second-one/package" "$zip"
+compare "$offline/unsigned" "$work/second-one/build/$preset/package" "$zip"
 
 [ "$failures" -eq 0 ]
