@@ -3,14 +3,14 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev lld-14 llvm-14
+    cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libwine-dev
     wine wine32:i386 wine64 xvfb xauth fonts-wqy-zenhei x11-apps imagemagick
     rustc libstd-rust-dev-windows
     wixl msitools fonts-wine fonts-arphic-uming
     git openssl osslsigncode
     clang-format-14 clang-tidy-14 shellcheck faketime
-    clang-tools-14 lld-14 llvm-14
+    clang-tools-14 lld-14 lld llvm-14
 )
 # npm fetches Node for Windows and koffi for the JavaScript caller; a Node.js
 # installed otherwise may bring its own npm.
