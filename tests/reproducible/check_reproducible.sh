@@ -23,13 +23,18 @@ unpack() {
     mkdir "$2"
     (cd "$2" && "$cmake" -E tar xf "$1")
 }
-# The products alone, as the offline build makes them.
+# The products alone, as the offline build makes them and with the same
+# programs: lld writes the path it was started by into each PDB.
+system_bins="/usr/local/sbin;/usr/local/bin;/usr/sbin;/usr/bin;/sbin;/bin"
+same_tools() {
+    env -i HOME="$work" PATH="$offline/tools" LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" "$@"
+}
 git clone -q "$source" "$work/second-one"
 (
     cd "$work/second-one"
-    "$cmake" --preset "$preset" -DBUILD_TESTING=OFF >"$work/second-one.log" 2>&1
-    "$cmake" --build --preset "$preset" >>"$work/second-one.log" 2>&1
-    "$cmake" --build --preset "$preset" --target package >>"$work/second-one.log" 2>&1
+    same_tools cmake --preset "$preset" -DBUILD_TESTING=OFF "-DCMAKE_IGNORE_PATH=$system_bins" >"$work/second-one.log" 2>&1
+    same_tools cmake --build --preset "$preset" >>"$work/second-one.log" 2>&1
+    same_tools cmake --build --preset "$preset" --target package >>"$work/second-one.log" 2>&1
 ) || {
     tail -n 30 "$work/second-one.log" >&2
     exit 1
