@@ -315,10 +315,11 @@ TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
     }
 }
 
-// When a box closes, the focus is back on the button that showed it, so that
-// a second Space shows the box again and Tab goes on from there. Wine without
-// a window manager activates no window once an ownerless box is gone: the
-// test activates Form1 then, as a desktop would.
+// When a box closes and Form1 is active again, the focus is back on the
+// button that showed it, so that a second Space shows the box again and Tab
+// goes on from there. Wine without a window manager activates no window once
+// an ownerless box is gone, and now and then not the owner of an owned one:
+// the test activates Form1 then, as a desktop would.
 TEST_CASE(EachButtonKeepsTheFocusAcrossItsBox) {
     RunningVarnick varnick(VarnickPath());
     HWND form = varnick.WaitForForm();
@@ -345,7 +346,7 @@ TEST_CASE(EachButtonKeepsTheFocusAcrossItsBox) {
             const auto box = qualden_test::DismissNextBox(varnick.pid(), kBoxTimeoutMs);
             CHECK(box.has_value());
             if (!box) continue;
-            if (box->owner == nullptr) SetForegroundWindow(form);
+            if (GetForegroundWindow() != form) SetForegroundWindow(form);
             CHECK(WaitFor([&] { return GetForegroundWindow() == form; }, 5000));
             CHECK(focusIs(buttons[i]));
             CHECK_EQ(FocusOf(varnick.threadId()), buttons[i]);
