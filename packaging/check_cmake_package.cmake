@@ -1,7 +1,7 @@
 # Installs the build into a folder of its own and builds packaging/consumer
 # against that tree alone with find_package(Qualden 1.0 CONFIG), runs the
-# program under Wine, and checks that a consumer of the other bitness is
-# turned away.
+# program under Wine, and checks that a consumer of the other bitness, and one
+# asking for version 2.0, are turned away.
 #   cmake -DBUILD_DIR=... -DTOOLCHAIN=... -DGENERATOR=... -DCONSUMER=... -DWINE_RUN=... -DWINE_STATE=...
 #         -P check_cmake_package.cmake
 set(work ${BUILD_DIR}/cmake-package-check)
@@ -16,9 +16,10 @@ foreach(file QualdenConfig.cmake QualdenConfigVersion.cmake)
     endif()
 endforeach()
 
+# configure_consumer(TOOLCHAIN BINARY RESULT_VAR OUTPUT_VAR [-DNAME=VALUE...])
 function(configure_consumer toolchain binary result_var output_var)
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER} -B ${binary} -G ${GENERATOR}
-            -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_BUILD_TYPE=Release
+            -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_BUILD_TYPE=Release ${ARGN}
             -DCMAKE_PREFIX_PATH=${installed} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     set(${result_var} ${result} PARENT_SCOPE)
@@ -61,4 +62,13 @@ endif()
 if(NOT output MATCHES "considered but not accepted")
     message(FATAL_ERROR "a consumer of the other bitness failed for another reason:\n${output}")
 endif()
-message(STATUS "find_package(Qualden 1.0 CONFIG) works against the installed tree, for this bitness only")
+
+# A later major version promises what 1.0 does not: the version file refuses it.
+configure_consumer(${TOOLCHAIN} ${work}/wants-2.0 status output -DQUALDEN_WANTED_VERSION=2.0)
+if(status EQUAL 0)
+    message(FATAL_ERROR "a consumer asking for Qualden 2.0 found this package")
+endif()
+if(NOT output MATCHES "compatible with requested version \"2\\.0\"" OR NOT output MATCHES "considered but not accepted")
+    message(FATAL_ERROR "a consumer asking for Qualden 2.0 failed for another reason:\n${output}")
+endif()
+message(STATUS "find_package(Qualden 1.0 CONFIG) works against the installed tree, for this bitness and 1.x only")

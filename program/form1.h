@@ -29,6 +29,7 @@ private:
     HWND window_ = nullptr;
     qualden::unique_hfont font_;
     std::array<HWND, kButtons.size()> buttons_{};
+    HWND lastFocus_ = nullptr;  // the button to give the focus back to on activation
 };
 
 }  // namespace varnick

@@ -33,12 +33,41 @@ display_works() {
     [ -n "${DISPLAY:-}" ] && timeout 10 xwd -root -silent >/dev/null 2>&1
 }
 
+# regedit reads a UTF-16 file with any name in it; `reg add` would need a
+# glibc locale for the Chinese value name. The file is checked out with CRLF.
+settings=$build/demo-prefix.reg
+{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE tools/demo/demo-prefix.reg; } >"$settings"
+
+# A file's name as Wine's Z: drive shows it.
+windows_path() {
+    local path
+    path=$(realpath "$1")
+    echo "Z:${path//\//\\}"
+}
+
+# Gives the prefix WINEPREFIX the fonts and settings the README's pictures are
+# drawn with.
+font_settings() {
+    # Wine's own faces (Marlett draws the title bar's buttons, Tahoma its
+    # caption) count only from the prefix's Fonts folder: this Wine does not
+    # look in the folder fonts-wine fills, and fontconfig does not list it.
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    WINEDEBUG=-all wine regedit /S "$(windows_path "$settings")"
+}
+
 if [ "$refresh_docs" = 0 ] && display_works; then
-    # A prefix of its own, which Wine makes on first use. Not wine-env.sh's:
-    # that one brings its own Xvfb and leaves window frames to Wine.
-    mkdir -p "$build/wine-desktop"
-    export QUALDEN_WINEPREFIX='' WINEARCH=win32
-    QUALDEN_LOCALE=$locale exec cmake/wine-run.sh "$build/wine-desktop" "$build/bin/Varnick.exe"
+    # A prefix of its own. Not wine-env.sh's: that one brings its own Xvfb and
+    # leaves window frames to Wine.
+    desktop=$build/wine-desktop
+    mkdir -p "$desktop"
+    export QUALDEN_WINEPREFIX='' WINEARCH=win32 WINEPREFIX=$PWD/$desktop/prefix
+    if [ ! -f "$WINEPREFIX/.qualden-fonts" ]; then
+        WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >"$desktop/wineboot.log" 2>&1
+        font_settings
+        wineserver -w
+        touch "$WINEPREFIX/.qualden-fonts"
+    fi
+    QUALDEN_LOCALE=$locale exec cmake/wine-run.sh "$desktop" "$build/bin/Varnick.exe"
 fi
 
 [ "$refresh_docs" = 1 ] || echo "No usable display: running the demonstration under Xvfb."
@@ -46,11 +75,6 @@ pictures=$build/screenshots
 rm -rf "$pictures"
 mkdir -p "$pictures"
 export QUALDEN_WINEPREFIX=  # always the demonstration's own prefixes
-
-# regedit reads a UTF-16 file with any name in it; `reg add` would need a
-# glibc locale for the Chinese value name. The file is checked out with CRLF.
-settings=$build/demo-prefix.reg
-{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE tools/demo/demo-prefix.reg; } >"$settings"
 
 # Every prefix the demonstration starts is torn down, however it ends.
 states=()
@@ -60,25 +84,13 @@ teardown_all() {
 }
 trap teardown_all EXIT
 
-# A file's name as Wine's Z: drive shows it.
-windows_path() {
-    local path
-    path=$(realpath "$1")
-    echo "Z:${path//\//\\}"
-}
-
 # One run of the demonstration in a fresh prefix at `dpi`.
 demonstrate() {
     local dpi=$1 state=$build/wine-demo-${1}dpi
     rm -rf "$state"
     states+=("$state")
     tests/program/dpi-prefix.sh setup "$state" "$dpi" >/dev/null
-    # Wine's own faces (Marlett draws the title bar's buttons, Tahoma its
-    # caption) count only from the prefix's Fonts folder: this Wine does not
-    # look in the folder fonts-wine fills, and fontconfig does not list it.
-    cp /usr/share/wine/fonts/*.ttf "$state/prefix/drive_c/windows/Fonts/"
-    WINEPREFIX=$PWD/$state/prefix WINEDEBUG=-all DISPLAY=$(cat "$state/display") \
-        wine regedit /S "$(windows_path "$settings")"
+    WINEPREFIX=$PWD/$state/prefix DISPLAY=$(cat "$state/display") font_settings
     local bitmaps=$state/pictures
     mkdir -p "$bitmaps"
     echo "At $dpi dpi:"

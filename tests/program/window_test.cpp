@@ -278,8 +278,8 @@ TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
 }
 
 // Space on the focused button does what a click does. Each button is reached
-// with Tab in a fresh window: Form1 does not give the focus back to a button
-// when a box closes.
+// with Tab in a fresh window, so that every press starts from a window no box
+// has been shown over; keeping the focus across a box is the next test's.
 TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
     const struct {
         const wchar_t* caption;
@@ -314,6 +314,46 @@ TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
         }
         CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
     }
+}
+
+// When a box closes and Form1 is active again, the focus is back on the
+// button that showed it, so that a second Space shows the box again and Tab
+// goes on from there. Wine without a window manager activates no window once
+// an ownerless box is gone, and now and then not the owner of an owned one:
+// the test activates Form1 then, as a desktop would.
+TEST_CASE(EachButtonKeepsTheFocusAcrossItsBox) {
+    RunningVarnick varnick(VarnickPath());
+    HWND form = varnick.WaitForForm();
+    CHECK(form != nullptr);
+    if (form == nullptr) return;
+    const auto buttons = Buttons(form);
+    CHECK_EQ(buttons.size(), std::size(kButtonRows));
+    if (buttons.size() != std::size(kButtonRows)) return;
+    const auto focusIs = [&](HWND want) { return WaitFor([&] { return FocusOf(varnick.threadId()) == want; }, 5000); };
+    CHECK(focusIs(buttons[0]));
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (i > 0) {
+            const HWND focused = FocusOf(varnick.threadId());
+            PostMessageW(focused, WM_KEYDOWN, VK_TAB, 0x000F0001);
+            PostMessageW(focused, WM_KEYUP, VK_TAB, 0xC00F0001);
+            CHECK(focusIs(buttons[i]));
+        }
+        for (int press = 1; press <= 2; ++press) {
+            qualden_test::Context context("Command", i + 1, ", Space ", press);
+            // The keys go where the keyboard is: a lost focus shows no box.
+            const HWND focused = FocusOf(varnick.threadId());
+            PostMessageW(focused, WM_KEYDOWN, VK_SPACE, 0x00390001);
+            PostMessageW(focused, WM_KEYUP, VK_SPACE, 0xC0390001);
+            const auto box = qualden_test::DismissNextBox(varnick.pid(), kBoxTimeoutMs);
+            CHECK(box.has_value());
+            if (!box) continue;
+            if (GetForegroundWindow() != form) SetForegroundWindow(form);
+            CHECK(WaitFor([&] { return GetForegroundWindow() == form; }, 5000));
+            CHECK(focusIs(buttons[i]));
+            CHECK_EQ(FocusOf(varnick.threadId()), buttons[i]);
+        }
+    }
+    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
 TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {

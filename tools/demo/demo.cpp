@@ -68,6 +68,23 @@ bool SaveScreenshot(HWND window, const std::wstring& path) {
     return std::fclose(out) == 0;
 }
 
+// Whether `window` or one of its children still has something to paint.
+bool PaintPending(HWND window) {
+    if (GetUpdateRect(window, nullptr, FALSE)) return true;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetUpdateRect(child, nullptr, FALSE)) return true;
+    }
+    return false;
+}
+
+// Repaints `window`, another thread's, and waits until it has painted all of
+// it: a loaded machine can take longer than any fixed pause.
+void RepaintAndWait(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    qualden_test::WaitFor([&] { return !PaintPending(window); }, 10000);
+    Sleep(300);
+}
+
 // Presses `button` of the running `varnick`, prints what its box says,
 // saves a picture of the box as `path` and dismisses it.
 bool PressAndSave(const RunningVarnick& varnick, HWND button, const std::wstring& path) {
@@ -75,9 +92,7 @@ bool PressAndSave(const RunningVarnick& varnick, HWND button, const std::wstring
     PostMessageW(button, BM_CLICK, 0, 0);
     bool saved = false;
     const auto seen = qualden_test::DismissNextBox(varnick.pid(), 20000, [&](HWND box) {
-        // Let the box finish painting before the picture is taken.
-        RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Sleep(300);
+        RepaintAndWait(box);
         saved = SaveScreenshot(box, path);
     });
     if (!seen) {
@@ -98,8 +113,7 @@ bool Demonstrate(const std::wstring& exePath, const std::wstring& folder, const 
         std::fputs("Varnick's window did not appear\n", stderr);
         return false;
     }
-    RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(500);
+    RepaintAndWait(form);
     bool saved = !pictureForm || SaveScreenshot(form, folder + L"form1.bmp");
     const auto all = qualden_test::Buttons(form);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
