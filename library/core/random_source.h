@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 
 namespace qualden {
@@ -32,12 +31,6 @@ public:
     [[gnu::always_inline]] static std::uint32_t HighWordOffset(std::uint64_t index) noexcept {
         return Mix(static_cast<std::uint32_t>(index >> 32) ^ kStream);
     }
-
-    static constexpr std::size_t kRunLength = 64;
-
-    // DrawAt(first + i) for i in [0, kRunLength), several lanes at a time
-    // where the target has vector registers.
-    static void DrawRun(std::uint64_t first, std::uint32_t (&numerators)[kRunLength]) noexcept;
 
     std::uint64_t Position() const noexcept { return next_->load(std::memory_order_relaxed); }
 

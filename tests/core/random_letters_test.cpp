@@ -221,17 +221,6 @@ TEST(SimdLevel, TheChosenKernelIsTheHighestSupported) {
     std::printf("this processor runs %s\n", ToString(qualden::DetectLevel()));
 }
 
-TEST(RandomSource, RunsEqualSingleDraws) {
-    for (const std::uint64_t first : {0ull, 12345ull, 0xFFFFFFFFull - 40, 0xFFFFFFFFull - 62, 0xFFFFFFFFull - 63,
-                                      0x00000002FFFFFFF0ull, 0xFFFFFFFFFFFFFFC0ull}) {
-        std::uint32_t run[RandomSource::kRunLength];
-        RandomSource::DrawRun(first, run);
-        for (std::size_t i = 0; i < RandomSource::kRunLength; ++i) {
-            ASSERT_EQ(run[i], RandomSource::DrawAt(first + i)) << "first " << first << ", lane " << i;
-        }
-    }
-}
-
 TEST(ScaledDraw, EqualsTheFloatProductFloorForEveryNumerator) {
     for (std::uint32_t k = 0; k < (1u << RandomSource::kBits); ++k) {
         const double product = static_cast<double>(qualden_test::UnitValue(k)) * 125.0;
