@@ -19,17 +19,6 @@
 
 namespace {
 
-// floor(k * 2^-24 * 125) for the 24-bit numerator k of a hashed word, done as
-// (k * 125) >> 24 with 125 = 128 - 2 - 1, so no multiply is needed.
-constexpr std::uint32_t ScaledWord(std::uint32_t hashed) noexcept {
-    const std::uint32_t k = hashed >> (32 - qualden::RandomSource::kBits);
-    return ((k << 7) - (k << 1) - k) >> 24;
-}
-
-// A 0..124 value is a letter when it lies in 65..90 or 97..122; setting bit 5
-// folds the upper-case range onto the lower-case one.
-constexpr bool IsLetterValue(std::uint32_t value) noexcept { return (value | 0x20u) - 97u < 26u; }
-
 // Byte shuffle indices that gather the set bits of an 8-bit mask to the front,
 // for the levels with byte shuffles, and the number of set bits. Plain arrays
 // rather than std::array, whose members would be functions shared with files

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "letter_kernels.h"
+#include "letter_rule.h"
 #include "plain_letters.h"
 #include "random_letters.h"
 #include "run_time_error.h"
@@ -189,7 +190,7 @@ TEST_P(EveryLevel, StopsAtTheDrawLimit) {
         for (const std::uint64_t limit : {1ull, 15ull, 16ull, 17ull, 31ull, 32ull, 33ull, 100ull, 1000ull}) {
             std::string plain;
             for (std::uint64_t i = 0; i < limit; ++i) {
-                if (const auto letter = qualden::LetterFor(qualden::ScaledDraw(RandomSource::DrawAt(start + i)))) {
+                if (const auto letter = qualden_test::PlainLetterOf(RandomSource::DrawAt(start + i))) {
                     plain.push_back(static_cast<char>(letter));
                 }
             }
@@ -221,19 +222,13 @@ TEST(SimdLevel, TheChosenKernelIsTheHighestSupported) {
     std::printf("this processor runs %s\n", ToString(qualden::DetectLevel()));
 }
 
-TEST(ScaledDraw, EqualsTheFloatProductFloorForEveryNumerator) {
+// The integer rule the kernels implement against the float rule as written
+// down, for every numerator a draw can have.
+TEST(LetterRule, EqualsTheFloatRuleForEveryNumerator) {
     for (std::uint32_t k = 0; k < (1u << RandomSource::kBits); ++k) {
-        const double product = static_cast<double>(qualden_test::UnitValue(k)) * 125.0;
-        const auto wanted = static_cast<std::uint32_t>(std::floor(product));
-        if (qualden::ScaledDraw(k) != wanted) {
-            FAIL() << "k = " << k << ": got " << qualden::ScaledDraw(k) << ", wanted " << wanted;
-        }
-    }
-}
-
-TEST(LetterFor, AcceptsExactlyTheTwoLetterRanges) {
-    for (std::uint32_t value = 0; value < 125; ++value) {
-        const auto wanted = IsLetter(static_cast<std::uint8_t>(value)) ? value : 0;
-        EXPECT_EQ(qualden::LetterFor(value), wanted) << "value " << value;
+        const std::uint32_t value = qualden::ScaledDraw(k);
+        const std::uint32_t got = qualden::IsLetterValue(value) ? value : 0;
+        const std::uint32_t wanted = qualden_test::PlainLetterOf(k);
+        if (got != wanted) FAIL() << "k = " << k << ": got " << got << ", wanted " << wanted;
     }
 }
