@@ -2,30 +2,20 @@
 // shuffles eight at a time.
 #include <immintrin.h>
 
+#include "letter_gather.h"
 #include "letter_kernel_body.h"
 
 namespace {
 
 inline __m256i Scaled(__m256i x) noexcept {
     x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
-    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(0x7FEB352D));
+    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(static_cast<int>(qualden::RandomSource::kFirstMultiplier)));
     x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 15));
-    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(static_cast<int>(0x846CA68Bu)));
+    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(static_cast<int>(qualden::RandomSource::kSecondMultiplier)));
     x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
     const __m256i k = _mm256_srli_epi32(x, 32 - qualden::RandomSource::kBits);
     const __m256i times125 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_slli_epi32(k, 7), _mm256_slli_epi32(k, 1)), k);
     return _mm256_srli_epi32(times125, 24);
-}
-
-inline std::size_t StoreGathered(__m128i values, std::uint32_t mask, std::uint8_t* out) noexcept {
-    const __m128i indices = _mm_add_epi8(_mm_set_epi64x(static_cast<long long>(kGather[(mask >> 8) & 0xFF]),
-                                                        static_cast<long long>(kGather[mask & 0xFF])),
-                                         _mm_set_epi64x(0x0808080808080808LL, 0));
-    const __m128i gathered = _mm_shuffle_epi8(values, indices);
-    const std::size_t low = kSetBits[mask & 0xFF];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), gathered);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + low), _mm_unpackhi_epi64(gathered, gathered));
-    return low + kSetBits[(mask >> 8) & 0xFF];
 }
 
 struct Avx2Block {

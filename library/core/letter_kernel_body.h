@@ -19,33 +19,6 @@
 
 namespace {
 
-// Byte shuffle indices that gather the set bits of an 8-bit mask to the front,
-// for the levels with byte shuffles, and the number of set bits. Plain arrays
-// rather than std::array, whose members would be functions shared with files
-// built for other levels.
-struct GatherTables {
-    std::uint64_t indices[256];
-    std::uint8_t setBits[256];
-};
-
-constexpr GatherTables MakeGatherTables() noexcept {
-    GatherTables tables{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        std::uint64_t indices = 0;
-        unsigned taken = 0;
-        for (unsigned bit = 0; bit < 8; ++bit) {
-            if (mask & (1u << bit)) indices |= std::uint64_t{bit} << (8 * taken++);
-        }
-        tables.indices[mask] = indices;
-        tables.setBits[mask] = static_cast<std::uint8_t>(taken);
-    }
-    return tables;
-}
-
-constexpr GatherTables kTables = MakeGatherTables();
-constexpr const std::uint64_t (&kGather)[256] = kTables.indices;
-constexpr const std::uint8_t (&kSetBits)[256] = kTables.setBits;
-
 // Branch-free store-and-advance of the bytes whose mask bit is set.
 template <std::size_t Width>
 inline std::size_t StoreEach(const std::uint8_t (&values)[Width], std::uint32_t mask, std::uint8_t* out) noexcept {

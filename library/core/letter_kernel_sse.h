@@ -21,9 +21,9 @@ struct SseDraws {
     // The 0..124 values of four hashed counters, in 32-bit lanes.
     static __m128i Scaled(__m128i x) noexcept {
         x = _mm_xor_si128(x, _mm_srli_epi32(x, 16));
-        x = MultiplyLow(x, 0x7FEB352Du);
+        x = MultiplyLow(x, qualden::RandomSource::kFirstMultiplier);
         x = _mm_xor_si128(x, _mm_srli_epi32(x, 15));
-        x = MultiplyLow(x, 0x846CA68Bu);
+        x = MultiplyLow(x, qualden::RandomSource::kSecondMultiplier);
         x = _mm_xor_si128(x, _mm_srli_epi32(x, 16));
         const __m128i k = _mm_srli_epi32(x, 32 - qualden::RandomSource::kBits);
         const __m128i times125 = _mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(k, 7), _mm_slli_epi32(k, 1)), k);

@@ -13,6 +13,9 @@ namespace qualden {
 class RandomSource {
 public:
     static constexpr int kBits = 24;
+    // The multipliers of the hash's two rounds (Mix), for the vector kernels too.
+    static constexpr std::uint32_t kFirstMultiplier = 0x7FEB352Du;
+    static constexpr std::uint32_t kSecondMultiplier = 0x846CA68Bu;
 
     // A source with a position of its own, starting at `position`.
     explicit RandomSource(std::uint64_t position = 0) noexcept : own_(position), next_(&own_) {}
@@ -48,9 +51,9 @@ public:
     template <typename Word>
     [[gnu::always_inline]] static constexpr Word Mix(Word x) noexcept {
         x ^= x >> 16;
-        x *= 0x7FEB352Du;
+        x *= kFirstMultiplier;
         x ^= x >> 15;
-        x *= 0x846CA68Bu;
+        x *= kSecondMultiplier;
         x ^= x >> 16;
         return x;
     }
