@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "core/run_time_error.h"
+#include "core/failure.h"
 
 namespace qualden::com {
 

@@ -5,7 +5,7 @@
 
 #include "letter_kernels.h"
 #include "random_source.h"
-#include "run_time_error.h"
+#include "failure.h"
 
 namespace qualden {
 

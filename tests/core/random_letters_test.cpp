@@ -10,7 +10,7 @@
 #include "letter_rule.h"
 #include "plain_letters.h"
 #include "random_letters.h"
-#include "run_time_error.h"
+#include "failure.h"
 
 using qualden::ErrorKind;
 using qualden::FillKernel;
@@ -84,7 +84,7 @@ TEST(RandomLetters, FailsForCountsBelowOneWithoutDrawingOrWriting) {
         std::uint8_t buffer[8] = {kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard};
         const auto written = RandomLetters(row.n, buffer, source);
         ASSERT_FALSE(written) << "n = " << row.n << " succeeded";
-        EXPECT_EQ(written.error(), row.kind) << "n = " << row.n;
+        EXPECT_EQ(written.failure().kind, row.kind) << "n = " << row.n;
         EXPECT_EQ(source.Position(), 77u) << "n = " << row.n << " drew from the source";
         for (const auto byte : buffer) EXPECT_EQ(byte, kGuard) << "n = " << row.n << " wrote";
     }
