@@ -395,7 +395,7 @@ int main() {
     }
 
     std::printf("%s build; the letters run at the %s level of this processor\n\n",
-                sizeof(void*) == 8 ? "64-bit" : "32-bit", ToString(qualden::DetectLevel()));
+                sizeof(void*) == 8 ? "64-bit" : "32-bit", ToString(qualden::LevelFor(qualden::ReadProcessor())));
     std::printf("| measure | Qualden | baseline | ratio | goal |\n|---|---|---|---|---|\n");
     MeasureLetters(exports);
     MeasureSmallCalls(exports);

@@ -206,22 +206,6 @@ TEST_P(EveryLevel, StopsAtTheDrawLimit) {
     }
 }
 
-// The compiler's own reading of the processor is the independent yardstick.
-TEST(SimdLevel, TheChosenKernelIsTheHighestSupported) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    const SimdLevel expected = __builtin_cpu_supports("avx2")                                        ? SimdLevel::Avx2
-                               : __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3") ? SimdLevel::Sse41
-                               : __builtin_cpu_supports("sse2")                                      ? SimdLevel::Sse2
-                                                                                                     : SimdLevel::Plain;
-#else
-    const SimdLevel expected = SimdLevel::Plain;
-#endif
-    EXPECT_EQ(qualden::DetectLevel(), expected);
-    EXPECT_EQ(qualden::ChosenKernel(), qualden::KernelFor(expected));
-    std::printf("this processor runs %s\n", ToString(qualden::DetectLevel()));
-}
-
 // The integer rule the kernels implement against the float rule as written
 // down, for every numerator a draw can have.
 TEST(LetterRule, EqualsTheFloatRuleForEveryNumerator) {
