@@ -1,8 +1,11 @@
 // Letters per second of the core at each instruction-set level against the
 // careful loop a caller could write (baseline_letters.h), in the same run.
-// Prints the ratios at the end.
+// Prints the ratios at the end, then core cycles per letter over rounds that
+// each measure the core clock, with their spread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -68,6 +71,103 @@ public:
     std::map<std::string, double> rates;
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+// Core cycles per second: a chain of dependent adds retires one add a cycle
+// whatever the clock runs at, and this machine offers no cycle counter.
+double CoreCyclesPerSecond() {
+    constexpr long kRounds = 4'000'000;
+    constexpr int kAddsPerRound = 32;
+    unsigned long chain = 0;
+    long rounds = kRounds;
+    const auto start = std::chrono::steady_clock::now();
+    __asm__ volatile(
+        "1:\n"
+        ".rept 32\n"
+        "add $1, %0\n"
+        ".endr\n"
+        "dec %1\n"
+        "jnz 1b\n"
+        : "+r"(chain), "+r"(rounds));
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(chain);
+    return static_cast<double>(kRounds) * kAddsPerRound / seconds.count();
+}
+#endif
+
+struct Spread {
+    double min, median, max;
+};
+
+Spread SpreadOf(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return {samples.front(), samples[samples.size() / 2], samples.back()};
+}
+
+// Seconds per letter of `fill` at `letters` a call, over calls that make up
+// at least a few million letters.
+template <class Fill>
+double SecondsPerLetter(std::size_t letters, Fill&& fill) {
+    const std::size_t calls = std::max<std::size_t>(1, (std::size_t{4} << 20) / letters);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < calls; ++i) fill();
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    return seconds.count() / static_cast<double>(calls * letters);
+}
+
+// Rounds of: the clock, each supported level and the careful loop at 64 Ki and
+// 1 Mi letters, and the clock again; cycles per letter from the mean clock.
+void PrintCyclesPerLetter() {
+#if defined(__x86_64__) || defined(__i386__)
+    constexpr int kRoundsOfAll = 15;
+    std::printf("\ncore cycles per letter over %d rounds, the clock measured in each: min / median / max\n",
+                kRoundsOfAll);
+    for (const std::size_t letters : {std::size_t{64} << 10, std::size_t{1} << 20}) {
+        std::vector<std::uint8_t> out(letters);
+        std::vector<char> careful(letters);
+        bench::Xoshiro128 engine;
+        qualden::RandomSource source;
+        std::map<std::string, std::vector<double>> cycles;
+        std::map<std::string, std::vector<double>> timesCareful;
+        std::vector<double> clock;
+        for (int round = 0; round < kRoundsOfAll; ++round) {
+            const double before = CoreCyclesPerSecond();
+            const double carefulSeconds = SecondsPerLetter(letters, [&] {
+                bench::CarefulLetters(static_cast<std::int32_t>(letters), careful.data(), engine);
+                benchmark::DoNotOptimize(careful.data());
+            });
+            std::map<std::string, double> seconds;
+            for (const auto level : qualden::kSimdLevels) {
+                if (!qualden::LevelSupported(level)) continue;
+                const auto fill = qualden::KernelFor(level);
+                seconds[ToString(level)] = SecondsPerLetter(letters, [&] {
+                    benchmark::DoNotOptimize(
+                        qualden::RandomLetters(static_cast<std::int32_t>(letters), out.data(), source, fill));
+                });
+            }
+            const double hz = (before + CoreCyclesPerSecond()) / 2;
+            clock.push_back(hz / 1e9);
+            cycles["careful loop"].push_back(carefulSeconds * hz);
+            for (const auto& [name, perLetter] : seconds) {
+                cycles[name].push_back(perLetter * hz);
+                timesCareful[name].push_back(carefulSeconds / perLetter);
+            }
+        }
+        const Spread ghz = SpreadOf(clock);
+        std::printf("%zu Ki letters a call; core clock %.2f / %.2f / %.2f GHz\n", letters >> 10, ghz.min, ghz.median,
+                    ghz.max);
+        for (const auto& [name, samples] : cycles) {
+            const Spread c = SpreadOf(samples);
+            std::printf("  %-14s %5.2f / %5.2f / %5.2f cycles per letter", name.c_str(), c.min, c.median, c.max);
+            if (timesCareful.count(name)) {
+                const Spread r = SpreadOf(timesCareful[name]);
+                std::printf(", %5.2f / %5.2f / %5.2fx the careful loop", r.min, r.median, r.max);
+            }
+            std::printf("\n");
+        }
+    }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,5 +180,6 @@ int main(int argc, char** argv) {
             std::printf("%-24s %8.1f million letters/s, %.2fx the careful loop\n", name.c_str(), rate / 1e6,
                         rate / careful);
     }
+    PrintCyclesPerLetter();
     benchmark::Shutdown();
 }

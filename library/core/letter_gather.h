@@ -38,17 +38,18 @@ constexpr const std::uint64_t (&kGather)[256] = kTables.indices;
 constexpr const std::uint8_t (&kSetBits)[256] = kTables.setBits;
 
 // Stores the bytes of `values` whose mask bit is set to out, in order, and
-// returns their number: the low eight and the high eight gathered by one
-// shuffle. May store up to 16 bytes.
+// returns their number: the low eight and the high eight each gathered by one
+// shuffle, with indices read straight from the table. May store up to 16 bytes.
 inline std::size_t StoreGathered(__m128i values, std::uint32_t mask, std::uint8_t* out) noexcept {
-    const __m128i indices = _mm_add_epi8(_mm_set_epi64x(static_cast<long long>(kGather[(mask >> 8) & 0xFF]),
-                                                        static_cast<long long>(kGather[mask & 0xFF])),
-                                         _mm_set_epi64x(0x0808080808080808LL, 0));
-    const __m128i gathered = _mm_shuffle_epi8(values, indices);
-    const std::size_t low = kSetBits[mask & 0xFF];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), gathered);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + low), _mm_unpackhi_epi64(gathered, gathered));
-    return low + kSetBits[(mask >> 8) & 0xFF];
+    const std::uint32_t low = mask & 0xFF;
+    const std::uint32_t high = (mask >> 8) & 0xFF;
+    const __m128i lowIndices = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kGather[low]));
+    const __m128i highIndices =
+        _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kGather[high])), _mm_set1_epi8(8));
+    const std::size_t lowCount = kSetBits[low];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(values, lowIndices));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + lowCount), _mm_shuffle_epi8(values, highIndices));
+    return lowCount + kSetBits[high];
 }
 
 }  // namespace

@@ -52,9 +52,13 @@ qualden::FillResult FillWith(std::uint64_t position, std::uint64_t limit, std::u
         std::uint8_t* next = out + filled;
         if (count - filled >= kWidth) {
             std::uint8_t* const lastWhole = out + (count - kWidth);
+            // Each block is drawn one turn ahead of its store, so that the
+            // hash of the next overlaps the compaction of this one.
+            auto drawn = Block::Draw(counter);
             while (done < blocks && next <= lastWhole) {
-                const auto drawn = Block::Draw(counter);
+                const auto ahead = Block::Draw(counter + kWidth);
                 next += Block::Store(drawn, drawn.mask, next);
+                drawn = ahead;
                 counter += kWidth;
                 ++done;
             }

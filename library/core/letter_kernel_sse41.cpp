@@ -7,11 +7,20 @@
 
 namespace {
 
-inline __m128i MultiplyLow(__m128i x, std::uint32_t factor) noexcept {
-    return _mm_mullo_epi32(x, _mm_set1_epi32(static_cast<int>(factor)));
-}
+struct Sse41Arithmetic {
+    static __m128i MultiplyLow(__m128i x, std::uint32_t factor) noexcept {
+        return _mm_mullo_epi32(x, _mm_set1_epi32(static_cast<int>(factor)));
+    }
+    // In one multiply: the compilers would rather make it two shifts and two
+    // adds, which land on the ports that the hash's shifts already fill.
+    static __m128i Times125(__m128i k) noexcept {
+        __m128i factor = _mm_set1_epi32(125);
+        __asm__("" : "+x"(factor));
+        return _mm_mullo_epi32(k, factor);
+    }
+};
 
-struct Sse41Block : SseDraws<MultiplyLow> {
+struct Sse41Block : SseDraws<Sse41Arithmetic> {
     static std::size_t Store(const Drawn& drawn, std::uint32_t mask, std::uint8_t* out) noexcept {
         return StoreGathered(drawn.values, mask, out);
     }

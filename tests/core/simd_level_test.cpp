@@ -50,9 +50,11 @@ TEST(SimdLevel, FollowsWhatTheProcessorAndItsSystemReport) {
         {"AVX2, XGETBV not enabled",
          {kEcxThroughSse42 | kEcxAvx, kEdxSse2, kEbxAvx2, kXcr0X87SseAvx},
          SimdLevel::Sse41},
-        {"AVX2 in leaf 7 but AVX clear", {kEcxThroughSse42 | kEcxOsXsave, kEdxSse2, kEbxAvx2, kXcr0X87SseAvx},
+        {"AVX2 in leaf 7 but AVX clear",
+         {kEcxThroughSse42 | kEcxOsXsave, kEdxSse2, kEbxAvx2, kXcr0X87SseAvx},
          SimdLevel::Sse41},
-        {"AVX2 without SSE4.1", {kEcxOsXsave | kEcxAvx | kEcxSsse3, kEdxSse2, kEbxAvx2, kXcr0X87SseAvx},
+        {"AVX2 without SSE4.1",
+         {kEcxOsXsave | kEcxAvx | kEcxSsse3, kEdxSse2, kEbxAvx2, kXcr0X87SseAvx},
          SimdLevel::Sse2},
         {"every bit set", {~0u, ~0u, ~0u, ~0ull}, SimdLevel::Avx2},
     };
@@ -77,4 +79,3 @@ TEST(SimdLevel, ThisProcessorGetsTheHighestLevelItRuns) {
     EXPECT_EQ(qualden::ChosenKernel(), qualden::KernelFor(expected));
     std::printf("this processor runs %s\n", ToString(LevelFor(qualden::ReadProcessor())));
 }
-
