@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baseline_letters.h"
+#include "core_clock.h"
 #include "letter_kernels.h"
 #include "random_letters.h"
 
@@ -71,28 +72,9 @@ public:
     std::map<std::string, double> rates;
 };
 
-#if defined(__x86_64__) || defined(__i386__)
-// Core cycles per second: a chain of dependent adds retires one add a cycle
-// whatever the clock runs at, and this machine offers no cycle counter.
-double CoreCyclesPerSecond() {
-    constexpr long kRounds = 4'000'000;
-    constexpr int kAddsPerRound = 32;
-    unsigned long chain = 0;
-    long rounds = kRounds;
-    const auto start = std::chrono::steady_clock::now();
-    __asm__ volatile(
-        "1:\n"
-        ".rept 32\n"
-        "add $1, %0\n"
-        ".endr\n"
-        "dec %1\n"
-        "jnz 1b\n"
-        : "+r"(chain), "+r"(rounds));
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    benchmark::DoNotOptimize(chain);
-    return static_cast<double>(kRounds) * kAddsPerRound / seconds.count();
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-#endif
 
 struct Spread {
     double min, median, max;
@@ -114,63 +96,73 @@ double SecondsPerLetter(std::size_t letters, Fill&& fill) {
     return seconds.count() / static_cast<double>(calls * letters);
 }
 
-// Rounds of: the clock, each supported level and the careful loop at 64 Ki and
-// 1 Mi letters, and the clock again; cycles per letter from the mean clock.
+void PrintSpread(const char* name, const std::vector<double>& cycles, const std::vector<double>& timesCareful) {
+    const Spread c = SpreadOf(cycles);
+    std::printf("  %-14s %5.2f / %5.2f / %5.2f cycles per letter", name, c.min, c.median, c.max);
+    if (!timesCareful.empty()) {
+        const Spread r = SpreadOf(timesCareful);
+        std::printf(", %5.2f / %5.2f / %5.2fx the careful loop", r.min, r.median, r.max);
+    }
+    std::printf("\n");
+}
+
+// Rounds of: the clock, the careful loop and each supported level at 64 Ki
+// and 1 Mi letters a call, and the clock again; cycles from the mean clock.
 void PrintCyclesPerLetter() {
-#if defined(__x86_64__) || defined(__i386__)
-    constexpr int kRoundsOfAll = 15;
-    std::printf("\ncore cycles per letter over %d rounds, the clock measured in each: min / median / max\n",
-                kRoundsOfAll);
+    constexpr int kRounds = 15;
+    constexpr std::size_t kLevels = std::size(qualden::kSimdLevels);
+    std::printf("\ncore cycles per letter over %d rounds, the clock measured in each: min / median / max\n", kRounds);
     for (const std::size_t letters : {std::size_t{64} << 10, std::size_t{1} << 20}) {
         std::vector<std::uint8_t> out(letters);
         std::vector<char> careful(letters);
         bench::Xoshiro128 engine;
         qualden::RandomSource source;
-        std::map<std::string, std::vector<double>> cycles;
-        std::map<std::string, std::vector<double>> timesCareful;
         std::vector<double> clock;
-        for (int round = 0; round < kRoundsOfAll; ++round) {
-            const double before = CoreCyclesPerSecond();
+        std::vector<double> carefulCycles;
+        std::vector<double> cycles[kLevels];
+        std::vector<double> timesCareful[kLevels];
+        for (int round = 0; round < kRounds; ++round) {
+            const double before = bench::CoreCyclesPerSecond(SteadySeconds);
             const double carefulSeconds = SecondsPerLetter(letters, [&] {
                 bench::CarefulLetters(static_cast<std::int32_t>(letters), careful.data(), engine);
                 benchmark::DoNotOptimize(careful.data());
             });
-            std::map<std::string, double> seconds;
-            for (const auto level : qualden::kSimdLevels) {
-                if (!qualden::LevelSupported(level)) continue;
-                const auto fill = qualden::KernelFor(level);
-                seconds[ToString(level)] = SecondsPerLetter(letters, [&] {
+            double seconds[kLevels] = {};
+            for (std::size_t l = 0; l < kLevels; ++l) {
+                if (!qualden::LevelSupported(qualden::kSimdLevels[l])) continue;
+                const auto fill = qualden::KernelFor(qualden::kSimdLevels[l]);
+                seconds[l] = SecondsPerLetter(letters, [&] {
                     benchmark::DoNotOptimize(
                         qualden::RandomLetters(static_cast<std::int32_t>(letters), out.data(), source, fill));
                 });
             }
-            const double hz = (before + CoreCyclesPerSecond()) / 2;
+            const double hz = (before + bench::CoreCyclesPerSecond(SteadySeconds)) / 2;
             clock.push_back(hz / 1e9);
-            cycles["careful loop"].push_back(carefulSeconds * hz);
-            for (const auto& [name, perLetter] : seconds) {
-                cycles[name].push_back(perLetter * hz);
-                timesCareful[name].push_back(carefulSeconds / perLetter);
+            carefulCycles.push_back(carefulSeconds * hz);
+            for (std::size_t l = 0; l < kLevels; ++l) {
+                if (seconds[l] == 0) continue;
+                cycles[l].push_back(seconds[l] * hz);
+                timesCareful[l].push_back(carefulSeconds / seconds[l]);
             }
         }
         const Spread ghz = SpreadOf(clock);
         std::printf("%zu Ki letters a call; core clock %.2f / %.2f / %.2f GHz\n", letters >> 10, ghz.min, ghz.median,
                     ghz.max);
-        for (const auto& [name, samples] : cycles) {
-            const Spread c = SpreadOf(samples);
-            std::printf("  %-14s %5.2f / %5.2f / %5.2f cycles per letter", name.c_str(), c.min, c.median, c.max);
-            if (timesCareful.count(name)) {
-                const Spread r = SpreadOf(timesCareful[name]);
-                std::printf(", %5.2f / %5.2f / %5.2fx the careful loop", r.min, r.median, r.max);
-            }
-            std::printf("\n");
+        PrintSpread("careful loop", carefulCycles, {});
+        for (std::size_t l = 0; l < kLevels; ++l) {
+            if (!cycles[l].empty()) PrintSpread(ToString(qualden::kSimdLevels[l]), cycles[l], timesCareful[l]);
         }
     }
-#endif
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --cycles: only the cycles per letter, the rest skipped.
+    if (argc == 2 && std::string(argv[1]) == "--cycles") {
+        PrintCyclesPerLetter();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     RateKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
