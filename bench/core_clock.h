@@ -4,11 +4,12 @@
 // a cycle counter of the core (the time-stamp counter ticks at a fixed rate).
 // Both benchmarks time it with their own clock.
 
+#include <algorithm>
 #include <cstdint>
 
 namespace bench {
 
-inline constexpr std::uint32_t kChainRounds = 4'000'000;
+inline constexpr std::uint32_t kChainRounds = 100'000;
 inline constexpr std::uint32_t kAddsPerRound = 32;
 
 // Runs kChainRounds * kAddsPerRound dependent adds: as many core cycles.
@@ -26,12 +27,19 @@ inline void RunAddChain() noexcept {
 }
 static_assert(kAddsPerRound == 32, "the .rept count above");
 
-// Core cycles per second, given a clock that returns seconds.
+// Core cycles per second, given a clock that returns seconds: the median of a
+// few chains of about a millisecond, so that one preempted chain does not count.
 template <class Now>
 double CoreCyclesPerSecond(Now&& now) {
-    const double start = now();
-    RunAddChain();
-    return static_cast<double>(kChainRounds) * kAddsPerRound / (now() - start);
+    constexpr int kChains = 7;
+    double rates[kChains];
+    for (double& rate : rates) {
+        const double start = now();
+        RunAddChain();
+        rate = static_cast<double>(kChainRounds) * kAddsPerRound / (now() - start);
+    }
+    std::nth_element(rates, rates + kChains / 2, rates + kChains);
+    return rates[kChains / 2];
 }
 
 }  // namespace bench

@@ -85,15 +85,19 @@ Spread SpreadOf(std::vector<double> samples) {
     return {samples.front(), samples[samples.size() / 2], samples.back()};
 }
 
-// Seconds per letter of `fill` at `letters` a call, over calls that make up
-// at least a few million letters.
+// Seconds per letter of `fill` at `letters` a call: the median of calls
+// timed one by one, over about four million letters, so that a call the
+// system preempted does not count.
 template <class Fill>
 double SecondsPerLetter(std::size_t letters, Fill&& fill) {
-    const std::size_t calls = std::max<std::size_t>(1, (std::size_t{4} << 20) / letters);
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < calls; ++i) fill();
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    return seconds.count() / static_cast<double>(calls * letters);
+    const std::size_t calls = std::max<std::size_t>(5, (std::size_t{4} << 20) / letters);
+    std::vector<double> seconds(calls);
+    for (auto& call : seconds) {
+        const double start = SteadySeconds();
+        fill();
+        call = SteadySeconds() - start;
+    }
+    return SpreadOf(seconds).median / static_cast<double>(letters);
 }
 
 void PrintSpread(const char* name, const std::vector<double>& cycles, const std::vector<double>& timesCareful) {

@@ -57,9 +57,14 @@ struct Avx2Block {
             c3 = _mm256_xor_si256(c3, _mm256_srli_epi32(c3, 16));
         }
         const __m256i s0 = _mm256_srli_epi32(ScaledHigh(c0), 24);
-        const __m256i s1 = _mm256_and_si256(_mm256_srli_epi32(ScaledHigh(c1), 16), _mm256_set1_epi32(0xFF00));
-        const __m256i s2 = _mm256_and_si256(_mm256_srli_epi32(ScaledHigh(c2), 8), _mm256_set1_epi32(0xFF0000));
-        const __m256i s3 = _mm256_and_si256(ScaledHigh(c3), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+        // Bytes 1 and 2 are moved by the multiplier ports, which the hash
+        // leaves idle more than the shift ports: the high half of each lane
+        // brought down by a pair-wise multiply-add, and its top byte brought
+        // down within the half by a high multiply by 2^8.
+        const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m256i s1 = _mm256_madd_epi16(_mm256_and_si256(ScaledHigh(c1), top), _mm256_set1_epi32(0x10000));
+        const __m256i s2 = _mm256_mulhi_epu16(ScaledHigh(c2), _mm256_set1_epi32(0x1000000));
+        const __m256i s3 = _mm256_and_si256(ScaledHigh(c3), top);
         const __m256i values = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
         // With bit 5 set the letters are 97..122, which adding 31 moves to the
         // signed bytes below -102.

@@ -55,9 +55,14 @@ struct SseDraws {
             c3 = _mm_xor_si128(c3, _mm_srli_epi32(c3, 16));
         }
         const __m128i s0 = _mm_srli_epi32(ScaledHigh(c0), 24);
-        const __m128i s1 = _mm_and_si128(_mm_srli_epi32(ScaledHigh(c1), 16), _mm_set1_epi32(0xFF00));
-        const __m128i s2 = _mm_and_si128(_mm_srli_epi32(ScaledHigh(c2), 8), _mm_set1_epi32(0xFF0000));
-        const __m128i s3 = _mm_and_si128(ScaledHigh(c3), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+        // Bytes 1 and 2 are moved by the multiplier ports, which the hash
+        // leaves idle more than the shift ports: the high half of each lane
+        // brought down by a pair-wise multiply-add, and its top byte brought
+        // down within the half by a high multiply by 2^8.
+        const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i s1 = _mm_madd_epi16(_mm_and_si128(ScaledHigh(c1), top), _mm_set1_epi32(0x10000));
+        const __m128i s2 = _mm_mulhi_epu16(ScaledHigh(c2), _mm_set1_epi32(0x1000000));
+        const __m128i s3 = _mm_and_si128(ScaledHigh(c3), top);
         const __m128i values = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
         return {values, static_cast<std::uint32_t>(_mm_movemask_epi8(LetterBytes(values)))};
     }
