@@ -28,6 +28,7 @@ inline __m256i ScaledHigh(__m256i x) noexcept {
 
 struct Avx2Block {
     static constexpr std::size_t kWidth = 32;
+    static constexpr bool kDrawAhead = true;
     struct Drawn {
         __m256i values;
         std::uint32_t mask;

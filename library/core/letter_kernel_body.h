@@ -1,6 +1,8 @@
 #pragma once
 // The loop every level's kernel shares, over a `Block` of that level:
 //   Block::kWidth                  draws per block (16 or 32)
+//   Block::kDrawAhead              whether a block is drawn while the one
+//                                  before it is stored (for the vector levels)
 //   Block::Draw(base) -> Drawn     hashes counters base .. base + kWidth - 1
 //   Drawn::mask                    bit i set when draw i stands for a letter
 //   Block::Store(drawn, mask, out) writes the letters of the set bits of
@@ -52,15 +54,24 @@ qualden::FillResult FillWith(std::uint64_t position, std::uint64_t limit, std::u
         std::uint8_t* next = out + filled;
         if (count - filled >= kWidth) {
             std::uint8_t* const lastWhole = out + (count - kWidth);
-            // Each block is drawn one turn ahead of its store, so that the
-            // hash of the next overlaps the compaction of this one.
-            auto drawn = Block::Draw(counter);
-            while (done < blocks && next <= lastWhole) {
-                const auto ahead = Block::Draw(counter + kWidth);
-                next += Block::Store(drawn, drawn.mask, next);
-                drawn = ahead;
-                counter += kWidth;
-                ++done;
+            if constexpr (Block::kDrawAhead) {
+                // Each block is drawn one turn ahead of its store, so that the
+                // hash of the next overlaps the compaction of this one.
+                auto drawn = Block::Draw(counter);
+                while (done < blocks && next <= lastWhole) {
+                    const auto ahead = Block::Draw(counter + kWidth);
+                    next += Block::Store(drawn, drawn.mask, next);
+                    drawn = ahead;
+                    counter += kWidth;
+                    ++done;
+                }
+            } else {
+                while (done < blocks && next <= lastWhole) {
+                    const auto drawn = Block::Draw(counter);
+                    next += Block::Store(drawn, drawn.mask, next);
+                    counter += kWidth;
+                    ++done;
+                }
             }
         }
         filled = static_cast<std::size_t>(next - out);

@@ -6,6 +6,8 @@ namespace {
 
 struct PlainBlock {
     static constexpr std::size_t kWidth = 16;
+    // Scalar draws overlap without help; drawing ahead would only double the code.
+    static constexpr bool kDrawAhead = false;
     struct Drawn {
         std::uint8_t values[kWidth];
         std::uint32_t mask;

@@ -16,6 +16,7 @@ namespace {
 template <class Level>
 struct SseDraws {
     static constexpr std::size_t kWidth = 16;
+    static constexpr bool kDrawAhead = true;
     struct Drawn {
         __m128i values;  // one byte per draw, in draw order
         std::uint32_t mask;
