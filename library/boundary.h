@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "core/run_time_error.h"
+#include "core/failure.h"
 #include "qualden_codes.h"
 
 namespace qualden {
@@ -35,7 +35,7 @@ template <class Body>
 auto AtBoundary(Body&& body) noexcept {
     const auto outcome = body();
     if (!outcome) [[unlikely]]
-        RaiseLibraryError(outcome.error());
+        RaiseLibraryError(outcome.failure().kind);
     return *outcome;
 }
 

@@ -22,6 +22,7 @@
 #include "owners.h"
 #include "call_raising.h"
 #include "caller_strings.h"
+#include "core_clock.h"
 #include "pe_image.h"
 #include "program_paths.h"
 #include "qualden_codes.h"
@@ -44,6 +45,7 @@ constexpr std::int32_t kLetters = 1'000'000;
 constexpr int kLetterRepeats = 15;
 constexpr int kSmallCalls = 200'000;
 constexpr int kSmallRepeats = 9;
+constexpr int kCycleRounds = 15;
 constexpr int kCalls = 10'000'000;
 constexpr int kCallRepeats = 11;
 constexpr int kFailures = 20'000;
@@ -65,6 +67,12 @@ std::string Format(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
+}
+
+// "median (min..max)" with each figure in `format`, then `unit`.
+std::string Format(const char* format, const bench::Spread& spread, const char* unit = "") {
+    return Format(format, spread.median) + " (" + Format(format, spread.min) + ".." + Format(format, spread.max) + ")" +
+           unit;
 }
 
 // The letter loops a caller could write, each behind a call that is not
@@ -133,7 +141,7 @@ void MeasureLetters(const Exports& library) {
         for (const auto& baseline : kBaselines) {
             baseline.loop(kLetters, payload);  // first touches of the pages
             ours.call(kLetters, payload);
-            const auto [a, b] = bench::MedianPair(
+            const auto times = bench::TimePairs(
                 kLetterRepeats, [&] { ours.call(kLetters, payload); }, [&] { baseline.loop(kLetters, payload); });
             ours.call(kLetters, payload);
             const std::string measure = std::string(ours.name) + "(1,000,000) vs " + baseline.name;
@@ -141,10 +149,37 @@ void MeasureLetters(const Exports& library) {
                 Row(measure, "not letters", "", "", baseline.goal);
                 continue;
             }
-            Row(measure, Format("%.0f M/s", kLetters / a / 1e6), Format("%.0f M/s", kLetters / b / 1e6),
-                Format("%.2fx", b / a), baseline.goal);
+            Row(measure, Format("%.0f", times.first.Into(kLetters / 1e6), " M/s"),
+                Format("%.0f", times.second.Into(kLetters / 1e6), " M/s"), Format("%.2f", times.ratio.Into(1.0), "x"),
+                baseline.goal);
         }
     }
+}
+
+// Core cycles per letter of TestReturnByte and of the careful loop, each
+// round with the clock measured around it.
+void MeasureCycles(const Exports& library) {
+    std::vector<char> buffer(kLetters + 1, '\0');
+    std::vector<double> ours;
+    std::vector<double> careful;
+    library.returnByte(kLetters, buffer.data());
+    for (int round = 0; round < kCycleRounds; ++round) {
+        const auto now = [] { return static_cast<double>(bench::CounterNow()) / bench::CounterFrequency(); };
+        const double before = bench::CoreCyclesPerSecond(now);
+        long long start = bench::CounterNow();
+        library.returnByte(kLetters, buffer.data());
+        const double oursSeconds = bench::SecondsSince(start);
+        start = bench::CounterNow();
+        CarefulCall(kLetters, buffer.data());
+        const double carefulSeconds = bench::SecondsSince(start);
+        const double hz = (before + bench::CoreCyclesPerSecond(now)) / 2;
+        ours.push_back(oursSeconds * hz / kLetters);
+        careful.push_back(carefulSeconds * hz / kLetters);
+    }
+    const auto cycles = bench::SpreadOfPairs(careful, ours);
+    Row("TestReturnByte(1,000,000), core cycles per letter (the clock measured each round) vs the careful loop",
+        Format("%.2f", cycles.second, " cycles"), Format("%.2f", cycles.first, " cycles"),
+        Format("%.2f", cycles.ratio, "x"), "(report)");
 }
 
 void MeasureSmallCalls(const Exports& library) {
@@ -160,7 +195,7 @@ void MeasureSmallCalls(const Exports& library) {
         {"TestReturnByte", [](std::int32_t n, char* out) { bound.returnByte(n, out); }},
     };
     for (const auto& ours : exports) {
-        for (const std::int32_t count : {16, 64}) {
+        for (const std::int32_t count : {1, 16, 64}) {
             LetterLoop volatile careful = CarefulCall;
             LetterLoop volatile call = ours.call;
             const auto many = [&](LetterLoop volatile& loop) {
@@ -171,12 +206,13 @@ void MeasureSmallCalls(const Exports& library) {
             };
             many(call);
             many(careful);
-            const auto [a, b] = bench::MedianPair(
+            const auto times = bench::TimePairs(
                 kSmallRepeats, [&] { many(call); }, [&] { many(careful); });
             Row(std::string("one call of ") + ours.name + "(" + std::to_string(count) +
                     ") vs the careful loop behind a call",
-                Format("%.1f ns", a / kSmallCalls * 1e9), Format("%.1f ns", b / kSmallCalls * 1e9),
-                Format("%.2fx the time", a / b), "<= 2x the time");
+                Format("%.1f", times.first.Times(1e9 / kSmallCalls), " ns"),
+                Format("%.1f", times.second.Times(1e9 / kSmallCalls), " ns"), Format("%.2f", times.ratio, "x the time"),
+                "<= 2x the time");
         }
     }
 }
@@ -233,21 +269,24 @@ void MeasureThreads(const Exports& library) {
         {65536, 400, ">= 0.5 of linear", true},
     };
     for (const auto& c : cases) {
-        std::vector<double> one;
-        std::vector<double> many;
+        std::vector<double> singleRates;
+        std::vector<double> totalRates;
+        std::vector<double> ratios;
         TimeThreads(library.returnByte, 1, c.count, c.calls / 10);
         for (int repeat = 0; repeat < 5; ++repeat) {
-            one.push_back(TimeThreads(library.returnByte, 1, c.count, c.calls));
-            many.push_back(TimeThreads(library.returnByte, threads, c.count, c.calls));
+            const double single = c.calls / TimeThreads(library.returnByte, 1, c.count, c.calls);
+            const double total =
+                threads * static_cast<double>(c.calls) / TimeThreads(library.returnByte, threads, c.count, c.calls);
+            singleRates.push_back(single);
+            totalRates.push_back(total);
+            ratios.push_back(c.linear ? total / (threads * single) : total / single);
         }
-        const double singleRate = c.calls / bench::Median(one);
-        const double totalRate = threads * static_cast<double>(c.calls) / bench::Median(many);
-        const double ratio = c.linear ? totalRate / (threads * singleRate) : totalRate / singleRate;
         char measure[160];
         std::snprintf(measure, sizeof measure, "%d threads calling %s, total vs one thread%s", threads,
                       c.count == 16 ? "TestReturnByte(16)" : "TestReturnByte(65536)", c.linear ? ", of linear" : "");
-        Row(measure, Format("%.2f M calls/s", totalRate / 1e6), Format("%.2f M calls/s", singleRate / 1e6),
-            Format("%.2fx", ratio), c.goal);
+        Row(measure, Format("%.2f", bench::SpreadOf(totalRates).Times(1e-6), " M calls/s"),
+            Format("%.2f", bench::SpreadOf(singleRates).Times(1e-6), " M calls/s"),
+            Format("%.2f", bench::SpreadOf(ratios), "x"), c.goal);
     }
 }
 
@@ -263,14 +302,15 @@ void MeasureFailure(const Exports& library) {
     };
     many(failing);
     many(bare);
-    const auto [a, b] = bench::MedianPair(
+    const auto times = bench::TimePairs(
         kFailureRepeats, [&] { many(failing); }, [&] { many(bare); });
 
     const int seen = qualden_test::CallRaising(failing).seen;
-    char ours[64];
-    std::snprintf(ours, sizeof ours, "%.2f us, %d exception%s seen", a / kFailures * 1e6, seen, seen == 1 ? "" : "s");
+    const std::string ours = Format("%.2f", times.first.Times(1e6 / kFailures), " us, ") + std::to_string(seen) +
+                             (seen == 1 ? " exception seen" : " exceptions seen");
     Row("a failing TestAddNum vs a bare RaiseException, both caught the same way", ours,
-        Format("%.2f us", b / kFailures * 1e6), Format("%.2fx", a / b), "<= 2x, one exception");
+        Format("%.2f", times.second.Times(1e6 / kFailures), " us"), Format("%.2f", times.ratio, "x"),
+        "<= 2x, one exception");
 }
 
 void MeasureCall(const Exports& library) {
@@ -282,10 +322,11 @@ void MeasureCall(const Exports& library) {
         return mix;
     };
     volatile std::int32_t sink = callMany(bound) ^ callMany(local);
-    const auto [ours, baseline] = bench::MedianPair(
+    const auto times = bench::TimePairs(
         kCallRepeats, [&] { sink = sink ^ callMany(bound); }, [&] { sink = sink ^ callMany(local); });
-    Row("one call of TestAddNum, bound address vs. own WINAPI function", Format("%.2f ns", ours / kCalls * 1e9),
-        Format("%.2f ns", baseline / kCalls * 1e9), Format("%.2fx", ours / baseline), "<= 1.5x");
+    Row("one call of TestAddNum, bound address vs. own WINAPI function",
+        Format("%.2f", times.first.Times(1e9 / kCalls), " ns"), Format("%.2f", times.second.Times(1e9 / kCalls), " ns"),
+        Format("%.2f", times.ratio, "x"), "<= 1.5x");
 }
 
 void MeasureShortProcess() {
@@ -293,14 +334,14 @@ void MeasureShortProcess() {
     const char* const measure = "a process that loads the DLL and calls TestAddNum once, vs a kernel32-only DLL";
     bench::SecondsToRun(program, L"Qualden.dll");
     bench::SecondsToRun(program, L"minimal_library.dll");
-    const auto process = bench::MedianPairOfRuns(
+    const auto process = bench::PairsOfRuns(
         kProcessRepeats, [&] { return bench::SecondsToRun(program, L"Qualden.dll"); },
         [&] { return bench::SecondsToRun(program, L"minimal_library.dll"); });
     if (!process) {
         Row(measure, "failed", "", "", "<= 1.5x");
     } else {
-        const auto [a, b] = *process;
-        Row(measure, Format("%.1f ms", a * 1e3), Format("%.1f ms", b * 1e3), Format("%.2fx", a / b), "<= 1.5x");
+        Row(measure, Format("%.1f", process->first.Times(1e3), " ms"),
+            Format("%.1f", process->second.Times(1e3), " ms"), Format("%.2f", process->ratio, "x"), "<= 1.5x");
     }
 
     // The first LoadLibrary alone, in a fresh process each time.
@@ -312,13 +353,13 @@ void MeasureShortProcess() {
         return seconds;
     };
     const char* const loadMeasure = "the first LoadLibrary alone, vs a kernel32-only DLL";
-    const auto load = bench::MedianPairOfRuns(
+    const auto load = bench::PairsOfRuns(
         kProcessRepeats, [&] { return firstLoad(L"Qualden.dll"); }, [&] { return firstLoad(L"minimal_library.dll"); });
     if (!load) {
         Row(loadMeasure, "failed", "", "", "(report)");
     } else {
-        const auto [a, b] = *load;
-        Row(loadMeasure, Format("%.2f ms", a * 1e3), Format("%.2f ms", b * 1e3), Format("%.1fx", a / b), "(report)");
+        Row(loadMeasure, Format("%.2f", load->first.Times(1e3), " ms"), Format("%.2f", load->second.Times(1e3), " ms"),
+            Format("%.2f", load->ratio, "x"), "(report)");
     }
 }
 
@@ -333,15 +374,15 @@ void MeasureStartUp() {
     // One untimed start each, so that neither pays for a cold file cache.
     bench::SecondsToWindow(varnick, L"Form1", 20'000);
     bench::SecondsToWindow(minimal, L"Minimal window", 20'000);
-    const auto started = bench::MedianPairOfRuns(
+    const auto started = bench::PairsOfRuns(
         kStartRepeats, [&] { return bench::SecondsToWindow(varnick, L"Form1", 20'000); },
         [&] { return bench::SecondsToWindow(minimal, L"Minimal window", 20'000); });
     if (!started) {
         Row(measure, "no window shown", "", "", "<= 1.2x");
         return;
     }
-    const auto [a, b] = *started;
-    Row(measure, Format("%.1f ms", a * 1e3), Format("%.1f ms", b * 1e3), Format("%.2fx", a / b), "<= 1.2x");
+    Row(measure, Format("%.1f", started->first.Times(1e3), " ms"), Format("%.1f", started->second.Times(1e3), " ms"),
+        Format("%.2f", started->ratio, "x"), "<= 1.2x");
 }
 
 // The DLLs the file imports: it is mapped as an image of this build's width,
@@ -388,9 +429,10 @@ int main() {
     }
 
     std::printf("%s build; the letters run at the %s level of this processor\n\n",
-                sizeof(void*) == 8 ? "64-bit" : "32-bit", ToString(qualden::DetectLevel()));
+                sizeof(void*) == 8 ? "64-bit" : "32-bit", ToString(qualden::LevelFor(qualden::ReadProcessor())));
     std::printf("| measure | Qualden | baseline | ratio | goal |\n|---|---|---|---|---|\n");
     MeasureLetters(exports);
+    MeasureCycles(exports);
     MeasureSmallCalls(exports);
     MeasureThreads(exports);
     MeasureFailure(exports);

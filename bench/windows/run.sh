@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the binaries and runs the Windows benchmark under Wine; prints a
-# table of figures, each against a baseline measured in the same run.
+# table of figures, each against a baseline measured in the same run, as the
+# median and the spread of its rounds. Then the core cycles per letter of the
+# kernels natively, when the native build has its benchmark.
 #   bench/windows/run.sh [win32|win64] [BUILD_DIR]    (default: win32, build/<preset>)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -14,3 +16,7 @@ state=$build/wine
 QUALDEN_WINEARCH=$preset cmake/wine-env.sh setup "$state"
 trap 'cmake/wine-env.sh teardown "$state"' EXIT
 cmake/wine-run.sh "$state" "$build/bin/qualden_bench.exe"
+
+if [[ -f build/native/build.ninja ]] && cmake --build build/native --target letters_benchmark >/dev/null 2>&1; then
+    build/native/bench/native/letters_benchmark --cycles
+fi

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "run_time_error.h"
+#include "failure.h"
 
 namespace qualden {
 

@@ -2,53 +2,75 @@
 // shuffles eight at a time.
 #include <immintrin.h>
 
+#include "letter_gather.h"
 #include "letter_kernel_body.h"
 
 namespace {
 
-inline __m256i Scaled(__m256i x) noexcept {
-    x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
-    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(0x7FEB352D));
-    x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 15));
-    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(static_cast<int>(0x846CA68Bu)));
-    x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
-    const __m256i k = _mm256_srli_epi32(x, 32 - qualden::RandomSource::kBits);
-    const __m256i times125 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_slli_epi32(k, 7), _mm256_slli_epi32(k, 1)), k);
-    return _mm256_srli_epi32(times125, 24);
+// k * 125 in one multiply. The compilers would rather make it two shifts and
+// two adds, which land on the ports that the hash's shifts already fill.
+inline __m256i Times125(__m256i k) noexcept {
+    __m256i factor = _mm256_set1_epi32(125);
+    __asm__("" : "+x"(factor));
+    return _mm256_mullo_epi32(k, factor);
 }
 
-inline std::size_t StoreGathered(__m128i values, std::uint32_t mask, std::uint8_t* out) noexcept {
-    const __m128i indices = _mm_add_epi8(_mm_set_epi64x(static_cast<long long>(kGather[(mask >> 8) & 0xFF]),
-                                                        static_cast<long long>(kGather[mask & 0xFF])),
-                                         _mm_set_epi64x(0x0808080808080808LL, 0));
-    const __m128i gathered = _mm_shuffle_epi8(values, indices);
-    const std::size_t low = kSetBits[mask & 0xFF];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), gathered);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + low), _mm_unpackhi_epi64(gathered, gathered));
-    return low + kSetBits[(mask >> 8) & 0xFF];
+// The hash of eight counters from its second step on (the first xor-shift
+// done), scaled: floor(k * 125 / 2^24) for the top 24 bits k is the byte at
+// bits 24..31 of each lane, with the rest of the product below it.
+inline __m256i ScaledHigh(__m256i x) noexcept {
+    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(static_cast<int>(qualden::RandomSource::kFirstMultiplier)));
+    x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 15));
+    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(static_cast<int>(qualden::RandomSource::kSecondMultiplier)));
+    x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
+    return Times125(_mm256_srli_epi32(x, 32 - qualden::RandomSource::kBits));
 }
 
 struct Avx2Block {
     static constexpr std::size_t kWidth = 32;
+    static constexpr bool kDrawAhead = true;
     struct Drawn {
         __m256i values;
         std::uint32_t mask;
     };
 
+    // Register i holds the counters of draws i, i + 4, ..., i + 28, so that
+    // putting its scaled byte at byte i of each lane leaves all 32 in draw
+    // order without a shuffle, across the two halves too.
     static Drawn Draw(std::uint32_t counter) noexcept {
-        const __m256i first =
-            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(counter)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i s0 = Scaled(first);
-        const __m256i s1 = Scaled(_mm256_add_epi32(first, _mm256_set1_epi32(8)));
-        const __m256i s2 = Scaled(_mm256_add_epi32(first, _mm256_set1_epi32(16)));
-        const __m256i s3 = Scaled(_mm256_add_epi32(first, _mm256_set1_epi32(24)));
-        // The packs work inside each 128-bit half; one permutation of 32-bit
-        // groups puts the bytes back in draw order.
-        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
-        const __m256i values = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        const __m256i first = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(counter)),
+                                               _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28));
+        __m256i c0 = first;
+        __m256i c1 = _mm256_add_epi32(first, _mm256_set1_epi32(1));
+        __m256i c2 = _mm256_add_epi32(first, _mm256_set1_epi32(2));
+        __m256i c3 = _mm256_add_epi32(first, _mm256_set1_epi32(3));
+        if ((counter & 0xFFFFu) <= 0x10000u - kWidth) [[likely]] {
+            // The block's counters share their high half: one word to xor.
+            const __m256i high = _mm256_set1_epi32(static_cast<int>(counter >> 16));
+            c0 = _mm256_xor_si256(c0, high);
+            c1 = _mm256_xor_si256(c1, high);
+            c2 = _mm256_xor_si256(c2, high);
+            c3 = _mm256_xor_si256(c3, high);
+        } else {
+            c0 = _mm256_xor_si256(c0, _mm256_srli_epi32(c0, 16));
+            c1 = _mm256_xor_si256(c1, _mm256_srli_epi32(c1, 16));
+            c2 = _mm256_xor_si256(c2, _mm256_srli_epi32(c2, 16));
+            c3 = _mm256_xor_si256(c3, _mm256_srli_epi32(c3, 16));
+        }
+        const __m256i s0 = _mm256_srli_epi32(ScaledHigh(c0), 24);
+        // Bytes 1 and 2 are moved by the multiplier ports, which the hash
+        // leaves idle more than the shift ports: the high half of each lane
+        // brought down by a pair-wise multiply-add, and its top byte brought
+        // down within the half by a high multiply by 2^8.
+        const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m256i s1 = _mm256_madd_epi16(_mm256_and_si256(ScaledHigh(c1), top), _mm256_set1_epi32(0x10000));
+        const __m256i s2 = _mm256_mulhi_epu16(ScaledHigh(c2), _mm256_set1_epi32(0x1000000));
+        const __m256i s3 = _mm256_and_si256(ScaledHigh(c3), top);
+        const __m256i values = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+        // With bit 5 set the letters are 97..122, which adding 31 moves to the
+        // signed bytes below -102.
         const __m256i folded = _mm256_or_si256(values, _mm256_set1_epi8(0x20));
-        const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi8(folded, _mm256_set1_epi8(96)),
-                                                _mm256_cmpgt_epi8(_mm256_set1_epi8(123), folded));
+        const __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(-102), _mm256_add_epi8(folded, _mm256_set1_epi8(31)));
         return {values, static_cast<std::uint32_t>(_mm256_movemask_epi8(letter))};
     }
 

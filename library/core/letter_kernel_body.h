@@ -1,6 +1,8 @@
 #pragma once
 // The loop every level's kernel shares, over a `Block` of that level:
 //   Block::kWidth                  draws per block (16 or 32)
+//   Block::kDrawAhead              whether a block is drawn while the one
+//                                  before it is stored (for the vector levels)
 //   Block::Draw(base) -> Drawn     hashes counters base .. base + kWidth - 1
 //   Drawn::mask                    bit i set when draw i stands for a letter
 //   Block::Store(drawn, mask, out) writes the letters of the set bits of
@@ -18,44 +20,6 @@
 #include "random_source.h"
 
 namespace {
-
-// floor(k * 2^-24 * 125) for the 24-bit numerator k of a hashed word, done as
-// (k * 125) >> 24 with 125 = 128 - 2 - 1, so no multiply is needed.
-constexpr std::uint32_t ScaledWord(std::uint32_t hashed) noexcept {
-    const std::uint32_t k = hashed >> (32 - qualden::RandomSource::kBits);
-    return ((k << 7) - (k << 1) - k) >> 24;
-}
-
-// A 0..124 value is a letter when it lies in 65..90 or 97..122; setting bit 5
-// folds the upper-case range onto the lower-case one.
-constexpr bool IsLetterValue(std::uint32_t value) noexcept { return (value | 0x20u) - 97u < 26u; }
-
-// Byte shuffle indices that gather the set bits of an 8-bit mask to the front,
-// for the levels with byte shuffles, and the number of set bits. Plain arrays
-// rather than std::array, whose members would be functions shared with files
-// built for other levels.
-struct GatherTables {
-    std::uint64_t indices[256];
-    std::uint8_t setBits[256];
-};
-
-constexpr GatherTables MakeGatherTables() noexcept {
-    GatherTables tables{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        std::uint64_t indices = 0;
-        unsigned taken = 0;
-        for (unsigned bit = 0; bit < 8; ++bit) {
-            if (mask & (1u << bit)) indices |= std::uint64_t{bit} << (8 * taken++);
-        }
-        tables.indices[mask] = indices;
-        tables.setBits[mask] = static_cast<std::uint8_t>(taken);
-    }
-    return tables;
-}
-
-constexpr GatherTables kTables = MakeGatherTables();
-constexpr const std::uint64_t (&kGather)[256] = kTables.indices;
-constexpr const std::uint8_t (&kSetBits)[256] = kTables.setBits;
 
 // Branch-free store-and-advance of the bytes whose mask bit is set.
 template <std::size_t Width>
@@ -90,11 +54,24 @@ qualden::FillResult FillWith(std::uint64_t position, std::uint64_t limit, std::u
         std::uint8_t* next = out + filled;
         if (count - filled >= kWidth) {
             std::uint8_t* const lastWhole = out + (count - kWidth);
-            while (done < blocks && next <= lastWhole) {
-                const auto drawn = Block::Draw(counter);
-                next += Block::Store(drawn, drawn.mask, next);
-                counter += kWidth;
-                ++done;
+            if constexpr (Block::kDrawAhead) {
+                // Each block is drawn one turn ahead of its store, so that the
+                // hash of the next overlaps the compaction of this one.
+                auto drawn = Block::Draw(counter);
+                while (done < blocks && next <= lastWhole) {
+                    const auto ahead = Block::Draw(counter + kWidth);
+                    next += Block::Store(drawn, drawn.mask, next);
+                    drawn = ahead;
+                    counter += kWidth;
+                    ++done;
+                }
+            } else {
+                while (done < blocks && next <= lastWhole) {
+                    const auto drawn = Block::Draw(counter);
+                    next += Block::Store(drawn, drawn.mask, next);
+                    counter += kWidth;
+                    ++done;
+                }
             }
         }
         filled = static_cast<std::size_t>(next - out);

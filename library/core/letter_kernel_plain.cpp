@@ -1,10 +1,13 @@
 // The level without vector registers: one word at a time, staged in an array.
 #include "letter_kernel_body.h"
+#include "letter_rule.h"
 
 namespace {
 
 struct PlainBlock {
     static constexpr std::size_t kWidth = 16;
+    // Scalar draws overlap without help; drawing ahead would only double the code.
+    static constexpr bool kDrawAhead = false;
     struct Drawn {
         std::uint8_t values[kWidth];
         std::uint32_t mask;
@@ -14,9 +17,10 @@ struct PlainBlock {
         Drawn drawn{};
         drawn.mask = 0;
         for (std::size_t i = 0; i < kWidth; ++i) {
-            const std::uint32_t value = ScaledWord(qualden::RandomSource::Mix(counter + static_cast<std::uint32_t>(i)));
+            const std::uint32_t hashed = qualden::RandomSource::Mix(counter + static_cast<std::uint32_t>(i));
+            const std::uint32_t value = qualden::ScaledDraw(hashed >> (32 - qualden::RandomSource::kBits));
             drawn.values[i] = static_cast<std::uint8_t>(value);
-            drawn.mask |= std::uint32_t{IsLetterValue(value)} << i;
+            drawn.mask |= std::uint32_t{qualden::IsLetterValue(value)} << i;
         }
         return drawn;
     }

@@ -2,32 +2,25 @@
 // of each eight draws gathered to the front by one byte shuffle.
 #include <smmintrin.h>
 
+#include "letter_gather.h"
 #include "letter_kernel_sse.h"
 
 namespace {
 
-inline __m128i MultiplyLow(__m128i x, std::uint32_t factor) noexcept {
-    return _mm_mullo_epi32(x, _mm_set1_epi32(static_cast<int>(factor)));
-}
+struct Sse41Arithmetic {
+    static __m128i MultiplyLow(__m128i x, std::uint32_t factor) noexcept {
+        return _mm_mullo_epi32(x, _mm_set1_epi32(static_cast<int>(factor)));
+    }
+    // In one multiply: the compilers would rather make it two shifts and two
+    // adds, which land on the ports that the hash's shifts already fill.
+    static __m128i Times125(__m128i k) noexcept {
+        __m128i factor = _mm_set1_epi32(125);
+        __asm__("" : "+x"(factor));
+        return _mm_mullo_epi32(k, factor);
+    }
+};
 
-// Gathers the letters of 16 byte values: the low eight to the front of the low
-// half, the high eight to the front of the high half; returns both counts.
-inline __m128i Gather(__m128i values, std::uint32_t mask) noexcept {
-    const __m128i indices = _mm_add_epi8(_mm_set_epi64x(static_cast<long long>(kGather[(mask >> 8) & 0xFF]),
-                                                        static_cast<long long>(kGather[mask & 0xFF])),
-                                         _mm_set_epi64x(0x0808080808080808LL, 0));
-    return _mm_shuffle_epi8(values, indices);
-}
-
-inline std::size_t StoreGathered(__m128i values, std::uint32_t mask, std::uint8_t* out) noexcept {
-    const __m128i gathered = Gather(values, mask);
-    const std::size_t low = kSetBits[mask & 0xFF];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), gathered);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + low), _mm_unpackhi_epi64(gathered, gathered));
-    return low + kSetBits[(mask >> 8) & 0xFF];
-}
-
-struct Sse41Block : SseDraws<MultiplyLow> {
+struct Sse41Block : SseDraws<Sse41Arithmetic> {
     static std::size_t Store(const Drawn& drawn, std::uint32_t mask, std::uint8_t* out) noexcept {
         return StoreGathered(drawn.values, mask, out);
     }

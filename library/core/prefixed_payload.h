@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-#include "run_time_error.h"
+#include "failure.h"
 
 namespace qualden {
 

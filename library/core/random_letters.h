@@ -5,7 +5,7 @@
 
 #include "letter_kernels.h"
 #include "random_source.h"
-#include "run_time_error.h"
+#include "failure.h"
 
 namespace qualden {
 
@@ -19,18 +19,5 @@ Checked<std::size_t> LetterCount(std::int32_t n) noexcept;
 // before anything is drawn or written.
 Checked<std::size_t> RandomLetters(std::int32_t n, std::uint8_t* destination, RandomSource& source,
                                    FillKernel fill = ChosenKernel()) noexcept;
-
-// The letter a 0..124 value stands for, or 0 when the draw is rejected.
-constexpr std::uint8_t LetterFor(std::uint32_t value) noexcept {
-    const bool upper = value - 'A' <= 'Z' - 'A';
-    const bool lower = value - 'a' <= 'z' - 'a';
-    return (upper || lower) ? static_cast<std::uint8_t>(value) : 0;
-}
-
-// floor(r * 125.0) for r = k * 2^-24, in integers: the product is exact, so
-// the floor is (k * 125) >> 24 and no floating-point status can arise.
-constexpr std::uint32_t ScaledDraw(std::uint32_t numerator) noexcept {
-    return (numerator * 125u) >> RandomSource::kBits;
-}
 
 }  // namespace qualden

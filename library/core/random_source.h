@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 
 namespace qualden {
@@ -14,6 +13,9 @@ namespace qualden {
 class RandomSource {
 public:
     static constexpr int kBits = 24;
+    // The multipliers of the hash's two rounds (Mix), for the vector kernels too.
+    static constexpr std::uint32_t kFirstMultiplier = 0x7FEB352Du;
+    static constexpr std::uint32_t kSecondMultiplier = 0x846CA68Bu;
 
     // A source with a position of its own, starting at `position`.
     explicit RandomSource(std::uint64_t position = 0) noexcept : own_(position), next_(&own_) {}
@@ -33,12 +35,6 @@ public:
         return Mix(static_cast<std::uint32_t>(index >> 32) ^ kStream);
     }
 
-    static constexpr std::size_t kRunLength = 64;
-
-    // DrawAt(first + i) for i in [0, kRunLength), several lanes at a time
-    // where the target has vector registers.
-    static void DrawRun(std::uint64_t first, std::uint32_t (&numerators)[kRunLength]) noexcept;
-
     std::uint64_t Position() const noexcept { return next_->load(std::memory_order_relaxed); }
 
     // Reserves `count` consecutive positions for the caller alone.
@@ -55,9 +51,9 @@ public:
     template <typename Word>
     [[gnu::always_inline]] static constexpr Word Mix(Word x) noexcept {
         x ^= x >> 16;
-        x *= 0x7FEB352Du;
+        x *= kFirstMultiplier;
         x ^= x >> 15;
-        x *= 0x846CA68Bu;
+        x *= kSecondMultiplier;
         x ^= x >> 16;
         return x;
     }

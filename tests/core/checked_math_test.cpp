@@ -30,6 +30,6 @@ TEST(CheckedAdd, FailsWithOverflowAtTheEdges) {
     for (const auto& row : rows) {
         const auto sum = CheckedAdd(row.a, row.b);
         ASSERT_FALSE(sum) << row.a << " + " << row.b << " gave " << *sum;
-        EXPECT_EQ(sum.error(), ErrorKind::Overflow) << row.a << " + " << row.b;
+        EXPECT_EQ(sum.failure().kind, ErrorKind::Overflow) << row.a << " + " << row.b;
     }
 }

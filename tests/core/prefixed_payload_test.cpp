@@ -7,7 +7,7 @@
 #include <string>
 
 #include "prefixed_payload.h"
-#include "run_time_error.h"
+#include "failure.h"
 
 using qualden::ErrorKind;
 using qualden::PrefixedPayload;
@@ -85,6 +85,6 @@ TEST(PrefixedPayload, FailsForBadPrefixesAndAddresses) {
         const void* payload = row.prefix ? prefixed.payload() : reinterpret_cast<const void*>(row.address);
         const auto read = PrefixedPayload(payload);
         ASSERT_FALSE(read) << row.what << " returned";
-        EXPECT_EQ(read.error(), row.kind) << row.what << ": got " << ToString(read.error());
+        EXPECT_EQ(read.failure().kind, row.kind) << row.what;
     }
 }

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "letter_kernels.h"
+#include "letter_rule.h"
 #include "plain_letters.h"
 #include "random_letters.h"
-#include "run_time_error.h"
+#include "failure.h"
 
 using qualden::ErrorKind;
 using qualden::FillKernel;
@@ -83,7 +84,7 @@ TEST(RandomLetters, FailsForCountsBelowOneWithoutDrawingOrWriting) {
         std::uint8_t buffer[8] = {kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard, kGuard};
         const auto written = RandomLetters(row.n, buffer, source);
         ASSERT_FALSE(written) << "n = " << row.n << " succeeded";
-        EXPECT_EQ(written.error(), row.kind) << "n = " << row.n;
+        EXPECT_EQ(written.failure().kind, row.kind) << "n = " << row.n;
         EXPECT_EQ(source.Position(), 77u) << "n = " << row.n << " drew from the source";
         for (const auto byte : buffer) EXPECT_EQ(byte, kGuard) << "n = " << row.n << " wrote";
     }
@@ -189,7 +190,7 @@ TEST_P(EveryLevel, StopsAtTheDrawLimit) {
         for (const std::uint64_t limit : {1ull, 15ull, 16ull, 17ull, 31ull, 32ull, 33ull, 100ull, 1000ull}) {
             std::string plain;
             for (std::uint64_t i = 0; i < limit; ++i) {
-                if (const auto letter = qualden::LetterFor(qualden::ScaledDraw(RandomSource::DrawAt(start + i)))) {
+                if (const auto letter = qualden_test::PlainLetterOf(RandomSource::DrawAt(start + i))) {
                     plain.push_back(static_cast<char>(letter));
                 }
             }
@@ -205,46 +206,13 @@ TEST_P(EveryLevel, StopsAtTheDrawLimit) {
     }
 }
 
-// The compiler's own reading of the processor is the independent yardstick.
-TEST(SimdLevel, TheChosenKernelIsTheHighestSupported) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    const SimdLevel expected = __builtin_cpu_supports("avx2")                                        ? SimdLevel::Avx2
-                               : __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3") ? SimdLevel::Sse41
-                               : __builtin_cpu_supports("sse2")                                      ? SimdLevel::Sse2
-                                                                                                     : SimdLevel::Plain;
-#else
-    const SimdLevel expected = SimdLevel::Plain;
-#endif
-    EXPECT_EQ(qualden::DetectLevel(), expected);
-    EXPECT_EQ(qualden::ChosenKernel(), qualden::KernelFor(expected));
-    std::printf("this processor runs %s\n", ToString(qualden::DetectLevel()));
-}
-
-TEST(RandomSource, RunsEqualSingleDraws) {
-    for (const std::uint64_t first : {0ull, 12345ull, 0xFFFFFFFFull - 40, 0xFFFFFFFFull - 62, 0xFFFFFFFFull - 63,
-                                      0x00000002FFFFFFF0ull, 0xFFFFFFFFFFFFFFC0ull}) {
-        std::uint32_t run[RandomSource::kRunLength];
-        RandomSource::DrawRun(first, run);
-        for (std::size_t i = 0; i < RandomSource::kRunLength; ++i) {
-            ASSERT_EQ(run[i], RandomSource::DrawAt(first + i)) << "first " << first << ", lane " << i;
-        }
-    }
-}
-
-TEST(ScaledDraw, EqualsTheFloatProductFloorForEveryNumerator) {
+// The integer rule the kernels implement against the float rule as written
+// down, for every numerator a draw can have.
+TEST(LetterRule, EqualsTheFloatRuleForEveryNumerator) {
     for (std::uint32_t k = 0; k < (1u << RandomSource::kBits); ++k) {
-        const double product = static_cast<double>(qualden_test::UnitValue(k)) * 125.0;
-        const auto wanted = static_cast<std::uint32_t>(std::floor(product));
-        if (qualden::ScaledDraw(k) != wanted) {
-            FAIL() << "k = " << k << ": got " << qualden::ScaledDraw(k) << ", wanted " << wanted;
-        }
-    }
-}
-
-TEST(LetterFor, AcceptsExactlyTheTwoLetterRanges) {
-    for (std::uint32_t value = 0; value < 125; ++value) {
-        const auto wanted = IsLetter(static_cast<std::uint8_t>(value)) ? value : 0;
-        EXPECT_EQ(qualden::LetterFor(value), wanted) << "value " << value;
+        const std::uint32_t value = qualden::ScaledDraw(k);
+        const std::uint32_t got = qualden::IsLetterValue(value) ? value : 0;
+        const std::uint32_t wanted = qualden_test::PlainLetterOf(k);
+        if (got != wanted) FAIL() << "k = " << k << ": got " << got << ", wanted " << wanted;
     }
 }

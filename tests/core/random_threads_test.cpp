@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "letter_fill.h"
+#include "plain_letters.h"
 #include "random_letters.h"
 
 using qualden::RandomSource;
@@ -47,7 +48,7 @@ std::string PlainLettersOf(const std::vector<Stretch>& stretches) {
     std::string letters;
     for (const auto& stretch : stretches) {
         for (auto position = stretch.first; position < stretch.end; ++position) {
-            if (const auto letter = qualden::LetterFor(qualden::ScaledDraw(RandomSource::DrawAt(position)))) {
+            if (const auto letter = qualden_test::PlainLetterOf(RandomSource::DrawAt(position))) {
                 letters.push_back(static_cast<char>(letter));
             }
         }

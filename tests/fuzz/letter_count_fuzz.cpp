@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto written = qualden::RandomLetters(count, buffer.data(), source, qualden::KernelFor(level));
     if (!written) {
         const auto wanted = count == INT32_MIN ? qualden::ErrorKind::Overflow : qualden::ErrorKind::IndexOutOfRange;
-        if (count >= 1 || written.error() != wanted || source.Position() != start) std::abort();
+        if (count >= 1 || written.failure().kind != wanted || source.Position() != start) std::abort();
         if (std::any_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b != kGuard; })) std::abort();
         return 0;
     }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "prefixed_payload.h"
-#include "run_time_error.h"
+#include "failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < sizeof(std::int32_t)) return 0;
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (read.size() <= held && std::memcmp(read.data(), data + sizeof prefix, read.size()) != 0) std::abort();
     } else {
         const auto wanted = prefix == INT32_MIN ? qualden::ErrorKind::Overflow : qualden::ErrorKind::IndexOutOfRange;
-        if (prefix >= 1 || checked.error() != wanted) std::abort();
+        if (prefix >= 1 || checked.failure().kind != wanted) std::abort();
     }
     return 0;
 }

@@ -96,7 +96,7 @@ TEST_CASE(EveryLevelGivesThePlainLetters) {
             }
         }
     }
-    std::printf("  the library runs %s here\n", ToString(qualden::DetectLevel()));
+    std::printf("  the library runs %s here\n", ToString(qualden::LevelFor(qualden::ReadProcessor())));
     CHECK(ran >= 2);  // plain and at least SSE2 on any x86 this runs on
 }
 

@@ -15,8 +15,6 @@ enum class ErrorKind : std::uint32_t {
     SystemFunction = 6,
 };
 
-const char* ToString(ErrorKind kind) noexcept;
-
 // A failure as a value: what a core routine returns instead of throwing, so
 // that nothing but the boundary's one RaiseException leaves an export.
 struct Failure {
@@ -32,7 +30,7 @@ public:
 
     constexpr explicit operator bool() const noexcept { return !failed_; }
     constexpr const T& operator*() const noexcept { return value_; }
-    constexpr ErrorKind error() const noexcept { return kind_; }
+    // Only when the value is missing.
     constexpr Failure failure() const noexcept { return {kind_}; }
 
 private:

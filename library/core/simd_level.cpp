@@ -1,0 +1,72 @@
+#include "simd_level.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace qualden {
+
+namespace {
+
+constexpr std::uint32_t Bit(int n) noexcept { return std::uint32_t{1} << n; }
+
+// Feature bits by their place in the registers, so that the choice builds and
+// is tested on any host.
+constexpr std::uint32_t kSse2 = Bit(26);     // leaf 1 EDX
+constexpr std::uint32_t kSsse3 = Bit(9);     // leaf 1 ECX
+constexpr std::uint32_t kSse41 = Bit(19);    // leaf 1 ECX
+constexpr std::uint32_t kOsXsave = Bit(27);  // leaf 1 ECX: the system enabled XGETBV
+constexpr std::uint32_t kAvx = Bit(28);      // leaf 1 ECX
+constexpr std::uint32_t kAvx2 = Bit(5);      // leaf 7 EBX
+constexpr std::uint64_t kXmmYmmState = 0x6;  // XCR0: SSE and AVX state saved
+
+}  // namespace
+
+const char* ToString(SimdLevel level) noexcept {
+    switch (level) {
+        case SimdLevel::Plain:
+            return "plain";
+        case SimdLevel::Sse2:
+            return "SSE2";
+        case SimdLevel::Sse41:
+            return "SSE4.1";
+        case SimdLevel::Avx2:
+            return "AVX2";
+    }
+    return "unknown";
+}
+
+ProcessorReport ReadProcessor() noexcept {
+    ProcessorReport report;
+#if defined(__i386__) || defined(__x86_64__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d)) {
+        report.leaf1Ecx = c;
+        report.leaf1Edx = d;
+    }
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) report.leaf7Ebx = b;
+    // XGETBV faults unless the system has enabled it.
+    if (report.leaf1Ecx & kOsXsave) {
+        std::uint32_t low;
+        std::uint32_t high;
+        __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        report.xcr0 = (std::uint64_t{high} << 32) | low;
+    }
+#endif
+    return report;
+}
+
+SimdLevel LevelFor(const ProcessorReport& report) noexcept {
+    const auto has = [](std::uint32_t reg, std::uint32_t bits) { return (reg & bits) == bits; };
+    if (!has(report.leaf1Edx, kSse2)) return SimdLevel::Plain;
+    if (!has(report.leaf1Ecx, kSsse3 | kSse41)) return SimdLevel::Sse2;
+    const bool ymmSaved = has(report.leaf1Ecx, kOsXsave) && (report.xcr0 & kXmmYmmState) == kXmmYmmState;
+    if (ymmSaved && has(report.leaf1Ecx, kAvx) && has(report.leaf7Ebx, kAvx2)) return SimdLevel::Avx2;
+    return SimdLevel::Sse41;
+}
+
+bool LevelSupported(SimdLevel level) noexcept {
+    return static_cast<std::uint8_t>(level) <= static_cast<std::uint8_t>(LevelFor(ReadProcessor()));
+}
+
+}  // namespace qualden
