@@ -162,10 +162,12 @@ for view in "${views[@]}"; do
 done
 # The Windows Installer's own empty containers may stay: they are its, not
 # the product's, and are there on every real Windows. Wine keeps passing
-# state of its own under "Temporary System Parameters".
+# state of its own under "Temporary System Parameters", and its display
+# driver adds a video device key whenever it meets the display anew.
 registry_text() {
     iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r' | awk -v RS= -v ORS='\n\n' '
         /^\[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters[]\\]/ { next }
+        /^\[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\/ { next }
         /^\[HKEY_LOCAL_MACHINE\\Software\\(Classes\\Installer(\\(Features|Products|UpgradeCodes))?|Microsoft\\Windows\\CurrentVersion\\Installer\\(UpgradeCodes|UserData(\\S-1-5-18(\\(Components|Products))?)?))\]$/ { next }
         { print }'
 }
