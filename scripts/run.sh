@@ -34,9 +34,10 @@ display_works() {
 }
 
 # regedit reads a UTF-16 file with any name in it; `reg add` would need a
-# glibc locale for the Chinese value name. The file is checked out with CRLF.
-settings=$build/demo-prefix.reg
-{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE tools/demo/demo-prefix.reg; } >"$settings"
+# glibc locale for the Chinese value name. The files are checked out with CRLF.
+for settings in demo-prefix small-text-prefix; do
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "tools/demo/$settings.reg"; } >"$build/$settings.reg"
+done
 
 # A file's name as Wine's Z: drive shows it.
 windows_path() {
@@ -45,14 +46,24 @@ windows_path() {
     echo "Z:${path//\//\\}"
 }
 
-# Gives the prefix WINEPREFIX the fonts and settings the README's pictures are
-# drawn with.
+# Gives the prefix WINEPREFIX, whose system DPI is `dpi`, the fonts and
+# settings the README's pictures are drawn with.
 font_settings() {
+    local dpi=$1 fonts=$WINEPREFIX/drive_c/windows/Fonts
     # Wine's own faces (Marlett draws the title bar's buttons, Tahoma its
     # caption) count only from the prefix's Fonts folder: this Wine does not
     # look in the folder fonts-wine fills, and fontconfig does not list it.
-    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-    WINEDEBUG=-all wine regedit /S "$(windows_path "$settings")"
+    cp /usr/share/wine/fonts/*.ttf "$fonts/"
+    WINEDEBUG=-all wine regedit /S "$(windows_path "$build/demo-prefix.reg")"
+    # Up to 120 dpi all text is 15 pixels or smaller, which Windows draws dark
+    # and unsmoothed; Wine would smooth it into faint grey. The crisp copy draws
+    # such sizes from the face's bitmaps, but smooths larger text more faintly
+    # than the original does, so higher DPIs keep the original.
+    if [ "$dpi" -le 120 ]; then
+        tools/demo/crisp-song-font.py /usr/share/fonts/truetype/arphic/uming.ttc \
+            "$fonts/uming-crisp.ttf" "AR PL UMing CN Crisp"
+        WINEDEBUG=-all wine regedit /S "$(windows_path "$build/small-text-prefix.reg")"
+    fi
 }
 
 if [ "$refresh_docs" = 0 ] && display_works; then
@@ -61,11 +72,11 @@ if [ "$refresh_docs" = 0 ] && display_works; then
     desktop=$build/wine-desktop
     mkdir -p "$desktop"
     export QUALDEN_WINEPREFIX='' WINEARCH=win32 WINEPREFIX=$PWD/$desktop/prefix
-    if [ ! -f "$WINEPREFIX/.qualden-fonts" ]; then
+    if [ ! -f "$WINEPREFIX/.qualden-fonts-crisp" ]; then
         WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >"$desktop/wineboot.log" 2>&1
-        font_settings
+        font_settings 96  # Wine's own DPI, which this prefix keeps
         wineserver -w
-        touch "$WINEPREFIX/.qualden-fonts"
+        touch "$WINEPREFIX/.qualden-fonts-crisp"
     fi
     QUALDEN_LOCALE=$locale exec cmake/wine-run.sh "$desktop" "$build/bin/Varnick.exe"
 fi
@@ -80,7 +91,12 @@ export QUALDEN_WINEPREFIX=  # always the demonstration's own prefixes
 states=()
 teardown_all() {
     local state
-    for state in "${states[@]}"; do tests/program/dpi-prefix.sh teardown "$state"; done
+    for state in "${states[@]}"; do
+        if [ -d "$state" ]; then
+            tests/program/dpi-prefix.sh teardown "$state"
+            rm -rf "$state"  # over half a gigabyte
+        fi
+    done
 }
 trap teardown_all EXIT
 
@@ -90,7 +106,7 @@ demonstrate() {
     rm -rf "$state"
     states+=("$state")
     tests/program/dpi-prefix.sh setup "$state" "$dpi" >/dev/null
-    WINEPREFIX=$PWD/$state/prefix DISPLAY=$(cat "$state/display") font_settings
+    WINEPREFIX=$PWD/$state/prefix DISPLAY=$(cat "$state/display") font_settings "$dpi"
     local bitmaps=$state/pictures
     mkdir -p "$bitmaps"
     echo "At $dpi dpi:"
@@ -103,6 +119,7 @@ demonstrate() {
         convert "$bitmap" -strip -define png:exclude-chunks=date,time "$pictures/${name//_/-}-${dpi}dpi.png"
     done
     tests/program/dpi-prefix.sh teardown "$state"
+    rm -rf "$state"
 }
 demonstrate 96
 demonstrate 144

@@ -7,7 +7,7 @@ packages=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libwine-dev
     wine wine32:i386 wine64 xvfb xauth fonts-wqy-zenhei x11-apps imagemagick
     rustc libstd-rust-dev-windows
-    wixl msitools fonts-wine fonts-arphic-uming
+    wixl msitools fonts-wine fonts-arphic-uming python3-fonttools
     git openssl osslsigncode
     clang-format-14 clang-tidy-14 shellcheck faketime
     clang-tools-14 lld-14 lld llvm-14
