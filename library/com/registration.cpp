@@ -107,19 +107,21 @@ bool KeyExists(const KeyText& path) noexcept {
     return OpenKey(path, KEY_READ, key) == ERROR_SUCCESS;
 }
 
-LSTATUS DeleteTree(const KeyText& path) noexcept { return sys::regDeleteTree.Get()(HKEY_CLASSES_ROOT, path.text); }
+LSTATUS DeleteTree(const KeyText& path) noexcept {
+    return path.ok ? sys::regDeleteTree.Get()(HKEY_CLASSES_ROOT, path.text) : ERROR_INVALID_NAME;
+}
 
-bool ReadString(const KeyText& path, const wchar_t* name, wchar_t* text, DWORD chars, REGSAM view = 0) noexcept {
+LSTATUS DeleteValue(const ClassValue& row) noexcept {
+    return sys::regDeleteKeyValue.Get()(HKEY_CLASSES_ROOT, row.key.text, row.name);
+}
+
+// The key's default value, if it is a string, as written.
+bool ReadString(const KeyText& path, wchar_t* text, DWORD chars, REGSAM view = 0) noexcept {
     unique_key key;
-    DWORD type = REG_NONE;
-    DWORD bytes = (chars - 1) * sizeof(wchar_t);
-    if (OpenKey(path, KEY_QUERY_VALUE | view, key) != ERROR_SUCCESS ||
-        sys::regQueryValueEx.Get()(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes) !=
-            ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return false;
-    text[bytes / sizeof(wchar_t)] = L'\0';
-    return true;
+    DWORD bytes = chars * sizeof(wchar_t);
+    return OpenKey(path, KEY_QUERY_VALUE | view, key) == ERROR_SUCCESS &&
+           sys::regGetValue.Get()(key.get(), nullptr, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                                  nullptr, text, &bytes) == ERROR_SUCCESS;
 }
 
 // --- registering, with the means to take it back -----------------------------
@@ -153,20 +155,16 @@ LSTATUS Write(const ClassValue& row, const wchar_t* data, Prior& prior) noexcept
     }
     prior.recorded = true;
     const auto bytes = static_cast<DWORD>((lstrlenW(data) + 1) * sizeof(wchar_t));
-    return sys::regSetValueEx.Get()(key.get(), row.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), bytes);
+    return sys::regSetKeyValue.Get()(key.get(), nullptr, row.name, REG_SZ, data, bytes);
 }
 
 void Undo(const ClassValue& row, const Prior& prior) noexcept {
-    if (!prior.keyExisted) {
+    if (!prior.keyExisted)
         DeleteTree(row.key);
-        return;
-    }
-    unique_key key;
-    if (!prior.recorded || OpenKey(row.key, KEY_SET_VALUE, key) != ERROR_SUCCESS) return;
-    if (prior.data)
-        sys::regSetValueEx.Get()(key.get(), row.name, 0, prior.type, prior.data.get(), prior.size);
-    else
-        sys::regDeleteValue.Get()(key.get(), row.name);
+    else if (prior.recorded && prior.data)
+        sys::regSetKeyValue.Get()(HKEY_CLASSES_ROOT, row.key.text, row.name, prior.type, prior.data.get(), prior.size);
+    else if (prior.recorded)
+        DeleteValue(row);
 }
 
 // --- whose registration it is ------------------------------------------------
@@ -208,7 +206,7 @@ bool NamesThisFile(PathBuffers& paths) noexcept {
 bool NamesAnotherFile(const ServerDescription& server, PathBuffers& paths) noexcept {
     for (const KeyText& entry :
          {Text(L"CLSID\\%ls\\InprocServer32", Text(server.clsid).text), PlatformKey(server, kWide)})
-        if (ReadString(entry, nullptr, paths.registered, kPathChars) && !NamesThisFile(paths)) return true;
+        if (ReadString(entry, paths.registered, kPathChars) && !NamesThisFile(paths)) return true;
     return false;
 }
 
@@ -240,7 +238,7 @@ LSTATUS DeleteIfUnused(const KeyText& path, bool versionKey = false) noexcept {
 LSTATUS DeleteInterfaceIfOurs(const ServerDescription& server, REGSAM view) noexcept {
     const KeyText iid = Text(server.defaultInterface);
     wchar_t found[64];
-    if (!ReadString(Text(L"Interface\\%ls\\TypeLib", iid.text), nullptr, found, std::size(found), view) ||
+    if (!ReadString(Text(L"Interface\\%ls\\TypeLib", iid.text), found, std::size(found), view) ||
         !SameText(found, Text(server.libid).text))
         return ERROR_SUCCESS;
     unique_key interfaces;
@@ -305,12 +303,7 @@ HRESULT UnregisterServer(const ServerDescription& server, ServerState& state) no
     // The other bitness's callers keep the interface while the other build stays registered.
     const bool otherBuildRegistered = KeyExists(PlatformKey(server, !kWide));
     const auto rows = ClassValues(server);
-    for (const ClassValue& row : rows) {
-        unique_key key;
-        LSTATUS status = OpenKey(row.key, KEY_SET_VALUE, key);
-        if (status == ERROR_SUCCESS) status = sys::regDeleteValue.Get()(key.get(), row.name);
-        note(status);
-    }
+    for (const ClassValue& row : rows) note(DeleteValue(row));
     for (std::size_t i = rows.size(); i-- > 0;) note(DeleteIfUnused(rows[i].key));
     note(DeleteInterfaceIfOurs(server, 0));
     if (!otherBuildRegistered) note(DeleteInterfaceIfOurs(server, kOtherView));

@@ -157,35 +157,6 @@ private:
     bool Answers(REFIID riid) const noexcept override { return riid == __uuidof(IClassFactory); }
 };
 
-struct LoadRequest {
-    const ServerDescription& server;
-    ServerState& state;
-    HRESULT result;
-};
-
-// Not marked done on failure: the next call tries again.
-BOOL CALLBACK LoadTypesOnce(INIT_ONCE*, void* parameter, void**) noexcept {
-    auto& request = *static_cast<LoadRequest*>(parameter);
-    std::unique_ptr<wchar_t[]> path(new (std::nothrow) wchar_t[kPathChars]);
-    com_ptr<ITypeLib> library;
-    com_ptr<ITypeInfo> dispatch;
-    HRESULT hr = path ? ModulePath(request.state, path.get()) : E_OUTOFMEMORY;
-    if (SUCCEEDED(hr)) hr = sys::loadTypeLibEx.Get()(path.get(), REGKIND_NONE, library.put());
-    if (SUCCEEDED(hr)) hr = library->GetTypeInfoOfGuid(request.server.defaultInterface, dispatch.put());
-    request.result = hr;
-    if (FAILED(hr)) return FALSE;
-    // The vtable half of a dual interface; a plain interface is its own.
-    com_ptr<ITypeInfo> vtable;
-    HREFTYPE reference = 0;
-    if (FAILED(dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &reference)) ||
-        FAILED(dispatch->GetRefTypeInfo(reference, vtable.put())) || !vtable)
-        vtable = dispatch;
-    request.state.library = library.release();
-    request.state.dispatch = dispatch.release();
-    request.state.vtable = vtable.release();
-    return TRUE;
-}
-
 }  // namespace
 
 HRESULT ModulePath(const ServerState& state, wchar_t* path) noexcept {
@@ -195,9 +166,32 @@ HRESULT ModulePath(const ServerState& state, wchar_t* path) noexcept {
     return length < kPathChars ? S_OK : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
 }
 
+// Once per process; a failure leaves it to the next call to try again.
 HRESULT LoadTypes(const ServerDescription& server, ServerState& state) noexcept {
-    LoadRequest request{server, state, E_UNEXPECTED};
-    return InitOnceExecuteOnce(&state.typesLoaded, LoadTypesOnce, &request, nullptr) ? S_OK : request.result;
+    BOOL pending = FALSE;
+    if (!InitOnceBeginInitialize(&state.typesLoaded, 0, &pending, nullptr)) return HRESULT_FROM_WIN32(GetLastError());
+    if (!pending) return S_OK;
+    std::unique_ptr<wchar_t[]> path(new (std::nothrow) wchar_t[kPathChars]);
+    com_ptr<ITypeLib> library;
+    com_ptr<ITypeInfo> dispatch;
+    HRESULT hr = path ? ModulePath(state, path.get()) : E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) hr = sys::loadTypeLibEx.Get()(path.get(), REGKIND_NONE, library.put());
+    if (SUCCEEDED(hr)) hr = library->GetTypeInfoOfGuid(server.defaultInterface, dispatch.put());
+    if (FAILED(hr)) {
+        InitOnceComplete(&state.typesLoaded, INIT_ONCE_INIT_FAILED, nullptr);
+        return hr;
+    }
+    // The vtable half of a dual interface; a plain interface is its own.
+    com_ptr<ITypeInfo> vtable;
+    HREFTYPE reference = 0;
+    if (FAILED(dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &reference)) ||
+        FAILED(dispatch->GetRefTypeInfo(reference, vtable.put())) || !vtable)
+        vtable = dispatch;
+    state.library = library.release();
+    state.dispatch = dispatch.release();
+    state.vtable = vtable.release();
+    InitOnceComplete(&state.typesLoaded, 0, nullptr);
+    return S_OK;
 }
 
 BOOL OnLoaderNotification(ServerState& state, HINSTANCE module, DWORD reason, void* reserved) noexcept {

@@ -63,16 +63,17 @@ inline SystemFunction<decltype(RegOpenKeyExW)> regOpenKeyEx{advapi32, "RegOpenKe
 inline SystemFunction<decltype(RegCreateKeyExW)> regCreateKeyEx{advapi32, "RegCreateKeyExW"};
 inline SystemFunction<decltype(RegCloseKey)> regCloseKey{advapi32, "RegCloseKey"};
 inline SystemFunction<decltype(RegQueryValueExW)> regQueryValueEx{advapi32, "RegQueryValueExW"};
-inline SystemFunction<decltype(RegSetValueExW)> regSetValueEx{advapi32, "RegSetValueExW"};
-inline SystemFunction<decltype(RegDeleteValueW)> regDeleteValue{advapi32, "RegDeleteValueW"};
+inline SystemFunction<decltype(RegGetValueW)> regGetValue{advapi32, "RegGetValueW"};
+inline SystemFunction<decltype(RegSetKeyValueW)> regSetKeyValue{advapi32, "RegSetKeyValueW"};
+inline SystemFunction<decltype(RegDeleteKeyValueW)> regDeleteKeyValue{advapi32, "RegDeleteKeyValueW"};
 inline SystemFunction<decltype(RegDeleteTreeW)> regDeleteTree{advapi32, "RegDeleteTreeW"};
 inline SystemFunction<decltype(RegQueryInfoKeyW)> regQueryInfoKey{advapi32, "RegQueryInfoKeyW"};
 inline SystemFunction<decltype(RegEnumKeyExW)> regEnumKeyEx{advapi32, "RegEnumKeyExW"};
 
 inline HRESULT Bind() noexcept {
     if (loadTypeLibEx.Get() && registerTypeLib.Get() && dispGetIDsOfNames.Get() && dispInvoke.Get() &&
-        regOpenKeyEx.Get() && regCreateKeyEx.Get() && regCloseKey.Get() && regQueryValueEx.Get() &&
-        regSetValueEx.Get() && regDeleteValue.Get() && regDeleteTree.Get() && regQueryInfoKey.Get() &&
+        regOpenKeyEx.Get() && regCreateKeyEx.Get() && regCloseKey.Get() && regQueryValueEx.Get() && regGetValue.Get() &&
+        regSetKeyValue.Get() && regDeleteKeyValue.Get() && regDeleteTree.Get() && regQueryInfoKey.Get() &&
         regEnumKeyEx.Get())
         return S_OK;
     const DWORD error = GetLastError();
