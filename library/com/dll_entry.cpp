@@ -1,19 +1,13 @@
-// The library's load entry and its four server exports, forwarding to the
-// runtime. The identifiers come from the header widl makes of qualden.idl, so
-// the type library and the registration cannot disagree; the version, ProgID
-// and threading model come from the build, which writes the same into the
-// assembly manifest.
+// The library's load entry and its four server exports. The identifiers come
+// from the header widl makes of qualden.idl, the version, ProgID and threading
+// model from the build, which writes the same into the assembly manifest.
 #include <type_traits>
 
-#include <windows.h>
-
-#include <objbase.h>
+#include "com/server.h"
 
 #include <initguid.h>
 
 #include "qualden_idl.h"
-
-#include "com/server.h"
 
 namespace {
 
