@@ -62,6 +62,15 @@ KeyText PlatformKey(const ServerDescription& server, bool wide) noexcept {
                 server.lcid, wide ? L"win64" : L"win32");
 }
 
+KeyText InterfaceKey(const ServerDescription& server) noexcept {
+    return Text(L"Interface\\%ls", Text(server.defaultInterface).text);
+}
+
+// The class's InprocServer32 key, below its CLSID key.
+KeyText ServerKey(const ServerDescription& server) noexcept {
+    return Text(L"CLSID\\%ls\\InprocServer32", Text(server.clsid).text);
+}
+
 // What the class publishes, parents before children.
 struct ClassValue {
     KeyText key;
@@ -73,9 +82,8 @@ struct ClassValue {
 constexpr std::size_t kClassValues = 8;
 
 std::array<ClassValue, kClassValues> ClassValues(const ServerDescription& server) noexcept {
-    const KeyText clsid = Text(server.clsid);
-    const KeyText classKey = Text(L"CLSID\\%ls", clsid.text);
-    const KeyText serverKey = Text(L"%ls\\InprocServer32", classKey.text);
+    const KeyText serverKey = ServerKey(server);
+    const KeyText classKey = Parent(serverKey, 1);
     const KeyText progId = Text(L"%ls", server.progId);
     return {{
         {classKey, nullptr, progId},
@@ -85,7 +93,7 @@ std::array<ClassValue, kClassValues> ClassValues(const ServerDescription& server
         {Text(L"%ls\\TypeLib", classKey.text), nullptr, Text(server.libid)},
         {Text(L"%ls\\Version", classKey.text), nullptr, Text(L"%u.%u", server.majorVersion, server.minorVersion)},
         {progId, nullptr, progId},
-        {Text(L"%ls\\CLSID", progId.text), nullptr, clsid},
+        {Text(L"%ls\\CLSID", progId.text), nullptr, Text(server.clsid)},
     }};
 }
 
@@ -204,8 +212,7 @@ bool NamesThisFile(PathBuffers& paths) noexcept {
 // Whether the class's InprocServer32 or this build's type-library entry names
 // another file. Entries that are not there name nobody.
 bool NamesAnotherFile(const ServerDescription& server, PathBuffers& paths) noexcept {
-    for (const KeyText& entry :
-         {Text(L"CLSID\\%ls\\InprocServer32", Text(server.clsid).text), PlatformKey(server, kWide)})
+    for (const KeyText& entry : {ServerKey(server), PlatformKey(server, kWide)})
         if (ReadString(entry, paths.registered, kPathChars) && !NamesThisFile(paths)) return true;
     return false;
 }
@@ -236,13 +243,13 @@ LSTATUS DeleteIfUnused(const KeyText& path, bool versionKey = false) noexcept {
 
 // The interface key in `view`, if the type library it names is this one.
 LSTATUS DeleteInterfaceIfOurs(const ServerDescription& server, REGSAM view) noexcept {
-    const KeyText iid = Text(server.defaultInterface);
     wchar_t found[64];
-    if (!ReadString(Text(L"Interface\\%ls\\TypeLib", iid.text), found, std::size(found), view) ||
+    if (!ReadString(Text(L"%ls\\TypeLib", InterfaceKey(server).text), found, std::size(found), view) ||
         !SameText(found, Text(server.libid).text))
         return ERROR_SUCCESS;
     unique_key interfaces;
     const LSTATUS status = OpenKey(Text(L"Interface"), KEY_ALL_ACCESS | view, interfaces);
+    const KeyText iid = Text(server.defaultInterface);
     return status == ERROR_SUCCESS ? sys::regDeleteTree.Get()(interfaces.get(), iid.text) : status;
 }
 
@@ -263,9 +270,7 @@ HRESULT RegisterServer(const ServerDescription& server, ServerState& state) noex
     struct {
         KeyText key;
         bool existed;
-    } libraryKeys[] = {{Parent(platform, 3), false},
-                       {Parent(platform, 2), false},
-                       {Text(L"Interface\\%ls", Text(server.defaultInterface).text), false}};
+    } libraryKeys[] = {{Parent(platform, 3), false}, {Parent(platform, 2), false}, {InterfaceKey(server), false}};
     for (auto& library : libraryKeys) library.existed = KeyExists(library.key);
     lstrcpyW(paths->folder, paths->module);
     if (wchar_t* slash = wcsrchr(paths->folder, L'\\')) *slash = L'\0';

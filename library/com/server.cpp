@@ -73,7 +73,8 @@ public:
         if (info == nullptr) return E_POINTER;
         *info = nullptr;
         if (index != 0) return DISP_E_BADINDEX;
-        (*info = state_.dispatch)->AddRef();
+        *info = state_.dispatch;
+        (*info)->AddRef();
         return S_OK;
     }
 
