@@ -264,18 +264,6 @@ HRESULT RegisterServer(const ServerDescription& server, ServerState& state) noex
     if (SUCCEEDED(hr)) hr = LoadTypes(server, state);
     if (FAILED(hr)) return hr;
 
-    // The keys RegisterTypeLib may create, parents first: those it did go
-    // again if the registration fails.
-    const KeyText platform = PlatformKey(server, kWide);
-    struct {
-        KeyText key;
-        bool existed;
-    } libraryKeys[] = {{Parent(platform, 3), false}, {Parent(platform, 2), false}, {InterfaceKey(server), false}};
-    for (auto& library : libraryKeys) library.existed = KeyExists(library.key);
-    lstrcpyW(paths->folder, paths->module);
-    if (wchar_t* slash = wcsrchr(paths->folder, L'\\')) *slash = L'\0';
-    hr = sys::registerTypeLib.Get()(state.library, paths->module, paths->folder);
-
     const auto rows = ClassValues(server);
     Prior priors[kClassValues];
     std::size_t tried = 0;
@@ -284,6 +272,19 @@ HRESULT RegisterServer(const ServerDescription& server, ServerState& state) noex
         const LSTATUS status = Write(row, row.holdsModulePath ? paths->module : row.data.text, priors[tried]);
         hr = HRESULT_FROM_WIN32(status);  // a macro that names its argument more than once
     }
+
+    // The type library last, since only the keys RegisterTypeLib creates can
+    // be taken back, not the values it replaces: a registration that fails
+    // before it leaves another copy's type library as it was.
+    const KeyText platform = PlatformKey(server, kWide);
+    struct {
+        KeyText key;
+        bool existed;
+    } libraryKeys[] = {{Parent(platform, 3), false}, {Parent(platform, 2), false}, {InterfaceKey(server), false}};
+    for (auto& library : libraryKeys) library.existed = KeyExists(library.key);
+    lstrcpyW(paths->folder, paths->module);
+    if (wchar_t* slash = wcsrchr(paths->folder, L'\\')) *slash = L'\0';
+    if (SUCCEEDED(hr)) hr = sys::registerTypeLib.Get()(state.library, paths->module, paths->folder);
     if (SUCCEEDED(hr)) return S_OK;
     while (tried-- > 0) Undo(rows[tried], priors[tried]);
     for (std::size_t i = std::size(libraryKeys); i-- > 0;)
