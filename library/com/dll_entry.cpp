@@ -1,29 +1,24 @@
-// The library's load entry and its four in-process server exports: thin
-// forwarders into the component runtime, which get the library's
-// self-description and its state handed in ahead of the caller's arguments.
-// The identifiers come from the header widl generates from qualden.idl, so
-// the type library and the registration cannot disagree.
-#include <windows.h>
+// The library's load entry and its four server exports. The identifiers come
+// from the header widl makes of qualden.idl, the version, ProgID and threading
+// model from the build, which writes the same into the assembly manifest.
+#include <type_traits>
 
-#include <objbase.h>
+#include "com/server.h"
 
 #include <initguid.h>
 
 #include "qualden_idl.h"
 
-#include "com/server.h"
-
 namespace {
 
-// Locale 0. The type library's version (read from qualden.idl), the ProgID
-// and the threading model come from the build, which writes the same into
-// the assembly manifest.
 constexpr qualden::com::ServerDescription kServer{
     LIBID_Qualden, QUALDEN_TYPELIB_MAJOR, QUALDEN_TYPELIB_MINOR,   0,
     CLSID_Class1,  QUALDEN_PROG_ID,       QUALDEN_THREADING_MODEL, IID__Class1,
 };
 
-qualden::com::ServerState serverState;
+// Nothing but the C runtime's start-up runs while the library loads.
+static_assert(std::is_trivially_destructible_v<qualden::com::ServerState>);
+constinit qualden::com::ServerState serverState;
 
 }  // namespace
 

@@ -6,42 +6,39 @@
 
 #include "qualden_idl.h"
 
-#include "com/system_calls.h"
-
 namespace qualden::com {
 
 namespace {
 
-// What both objects share: a reference count that any thread may move,
-// QueryInterface over one interface chain (`Derived::Implements` names the
-// identifiers it answers to besides IUnknown), and a place in the count of
-// live objects, so that a held factory or object keeps the library loaded.
-template <class Derived, class Interface>
+// A reference count any thread may move, and a place among the live objects,
+// so that a held factory or object keeps the library loaded.
+template <class Interface>
 class ServerObject : public Interface {
 public:
+    ServerObject(const ServerDescription& server, ServerState& state) noexcept : server_(server), state_(state) {
+        ++state_.objects;
+    }
+    virtual ~ServerObject() { --state_.objects; }
+    ServerObject(const ServerObject&) = delete;
+    ServerObject& operator=(const ServerObject&) = delete;
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) noexcept override {
         if (ppv == nullptr) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != __uuidof(IUnknown) && !static_cast<Derived*>(this)->Implements(riid)) return E_NOINTERFACE;
-        *ppv = static_cast<Interface*>(this);
+        *ppv = riid == __uuidof(IUnknown) || Answers(riid) ? static_cast<Interface*>(this) : nullptr;
+        if (*ppv == nullptr) return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++references_; }
     ULONG STDMETHODCALLTYPE Release() noexcept override {
         const ULONG left = --references_;
-        if (left == 0) delete static_cast<Derived*>(this);
+        if (left == 0) delete this;
         return left;
     }
 
-    ServerObject(const ServerDescription& server, ServerState& state) noexcept : server_(server), state_(state) {
-        ++state_.objects;
-    }
-    ~ServerObject() { --state_.objects; }
-    ServerObject(const ServerObject&) = delete;
-    ServerObject& operator=(const ServerObject&) = delete;
-
 protected:
+    virtual bool Answers(REFIID riid) const noexcept = 0;  // besides IUnknown
+
     const ServerDescription& server_;
     ServerState& state_;
 
@@ -49,7 +46,7 @@ private:
     std::atomic<ULONG> references_{1};
 };
 
-// Makes a T and queries it for `riid`; it lives on only when the query succeeds.
+// Makes a T, which lives on only if it answers to `riid`.
 template <class T>
 HRESULT Make(const ServerDescription& server, ServerState& state, REFIID riid, void** ppv) noexcept {
     auto* object = new (std::nothrow) T(server, state);
@@ -59,15 +56,12 @@ HRESULT Make(const ServerDescription& server, ServerState& state, REFIID riid, v
     return hr;
 }
 
-// The one creatable class. It has no members of its own: IDispatch is answered
-// from the type information the state holds for all objects. The checks come
-// first because oleaut32 does not make them: it reads through whatever it is given.
-class Class1 final : public ServerObject<Class1, _Class1> {
+// No members of its own: IDispatch is answered from the shared type
+// information. The checks come first because oleaut32 reads through whatever
+// it is given.
+class Class1 final : public ServerObject<_Class1> {
 public:
     using ServerObject::ServerObject;
-    bool Implements(REFIID riid) const noexcept {
-        return riid == __uuidof(IDispatch) || riid == server_.defaultInterface;
-    }
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override {
         if (count == nullptr) return E_POINTER;
@@ -79,119 +73,90 @@ public:
         if (info == nullptr) return E_POINTER;
         *info = nullptr;
         if (index != 0) return DISP_E_BADINDEX;
-        state_.dispatch.copy_to(info);
+        *info = state_.dispatch;
+        (*info)->AddRef();
         return S_OK;
     }
 
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
                                             DISPID* ids) noexcept override {
         if (riid != GUID{}) return DISP_E_UNKNOWNINTERFACE;
-        if (count == 0) return S_OK;  // nothing asked, nothing to write
+        if (count == 0) return S_OK;
         if (ids == nullptr) return E_POINTER;
         if (names == nullptr) return E_INVALIDARG;
         for (UINT i = 0; i < count; ++i)
             if (names[i] == nullptr) return E_INVALIDARG;
-        return sys::dispGetIDsOfNames.Get()(state_.vtable.get(), names, count, ids);
+        return sys::dispGetIDsOfNames.Get()(state_.vtable, names, count, ids);
     }
 
     // The result, exception and argument-error pointers are optional: script hosts pass null.
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* exception, UINT* argumentError) noexcept override {
         if (riid != GUID{}) return DISP_E_UNKNOWNINTERFACE;
-        if (params == nullptr) return E_INVALIDARG;
-        if ((params->cArgs != 0 && params->rgvarg == nullptr) ||
+        if (params == nullptr || (params->cArgs != 0 && params->rgvarg == nullptr) ||
             (params->cNamedArgs != 0 && params->rgdispidNamedArgs == nullptr) || params->cNamedArgs > params->cArgs)
             return E_INVALIDARG;
         const HRESULT takes = Takes(member, params->cArgs);
         if (FAILED(takes)) return takes;
-        return sys::dispInvoke.Get()(static_cast<_Class1*>(this), state_.vtable.get(), member, flags, params, result,
+        return sys::dispInvoke.Get()(static_cast<_Class1*>(this), state_.vtable, member, flags, params, result,
                                      exception, argumentError);
     }
 
 private:
-    // Whether the type information has a function `member` that takes
-    // `count` arguments. oleaut32 walks any argument count it is given,
-    // seconds of work for the largest, before it finds there is no such function.
+    bool Answers(REFIID riid) const noexcept override {
+        return riid == __uuidof(IDispatch) || riid == server_.defaultInterface;
+    }
+
+    // Whether a function `member` takes `count` arguments. oleaut32 walks any
+    // count it is given, seconds for the largest, before it finds none.
     HRESULT Takes(DISPID member, UINT count) const noexcept {
-        ITypeInfo* info = state_.dispatch.get();
         TYPEATTR* type = nullptr;
-        const HRESULT hr = info->GetTypeAttr(&type);
+        const HRESULT hr = state_.dispatch->GetTypeAttr(&type);
         if (FAILED(hr)) return hr;
         const WORD functions = type->cFuncs;
-        info->ReleaseTypeAttr(type);
-        bool found = false;
-        bool fits = false;
-        for (UINT i = 0; i < functions; ++i) {
+        state_.dispatch->ReleaseTypeAttr(type);
+        HRESULT verdict = DISP_E_MEMBERNOTFOUND;
+        for (UINT i = 0; i < functions && verdict != S_OK; ++i) {
             FUNCDESC* function = nullptr;
-            if (FAILED(info->GetFuncDesc(i, &function))) continue;
-            if (function->memid == member) {
-                found = true;
-                // A property's getter and setter share the identifier; -1 marks a variable list.
-                fits = fits || function->cParamsOpt == -1 || count <= static_cast<UINT>(function->cParams);
-            }
-            info->ReleaseFuncDesc(function);
+            if (FAILED(state_.dispatch->GetFuncDesc(i, &function))) continue;
+            // A property's getter and setter share the identifier; -1 marks a variable list.
+            if (function->memid == member)
+                verdict = function->cParamsOpt == -1 || count <= static_cast<UINT>(function->cParams)
+                              ? S_OK
+                              : DISP_E_BADPARAMCOUNT;
+            state_.dispatch->ReleaseFuncDesc(function);
         }
-        if (!found) return DISP_E_MEMBERNOTFOUND;
-        return fits ? S_OK : DISP_E_BADPARAMCOUNT;
+        return verdict;
     }
 };
 
-class ClassFactory final : public ServerObject<ClassFactory, IClassFactory> {
+class ClassFactory final : public ServerObject<IClassFactory> {
 public:
     using ServerObject::ServerObject;
-    static bool Implements(REFIID riid) noexcept { return riid == __uuidof(IClassFactory); }
 
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) noexcept override {
         if (ppv == nullptr) return E_POINTER;
         *ppv = nullptr;
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
         const HRESULT hr = LoadTypes(server_, state_);
-        if (FAILED(hr)) return hr;
-        return Make<Class1>(server_, state_, riid, ppv);
+        return FAILED(hr) ? hr : Make<Class1>(server_, state_, riid, ppv);
     }
 
+    // An unlock without a lock is ignored, so that it cannot keep the library loaded.
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) noexcept override {
         if (lock) {
             ++state_.locks;
             return S_OK;
         }
-        // An unlock without a lock is ignored, so that it cannot keep the library loaded.
         long held = state_.locks.load();
         while (held > 0 && !state_.locks.compare_exchange_weak(held, held - 1)) {
         }
         return S_OK;
     }
-};
 
-struct LoadRequest {
-    const ServerDescription& server;
-    ServerState& state;
-    HRESULT result;
+private:
+    bool Answers(REFIID riid) const noexcept override { return riid == __uuidof(IClassFactory); }
 };
-
-BOOL CALLBACK LoadTypesOnce(INIT_ONCE*, void* parameter, void**) noexcept {
-    auto& request = *static_cast<LoadRequest*>(parameter);
-    std::unique_ptr<wchar_t[]> path(new (std::nothrow) wchar_t[kPathChars]);
-    HRESULT hr = path ? ModulePath(request.state, path.get()) : E_OUTOFMEMORY;
-    com_ptr<ITypeLib> library;
-    com_ptr<ITypeInfo> dispatch;
-    if (SUCCEEDED(hr)) hr = sys::loadTypeLibEx.Get()(path.get(), REGKIND_NONE, library.put());
-    if (SUCCEEDED(hr)) hr = library->GetTypeInfoOfGuid(request.server.defaultInterface, dispatch.put());
-    if (FAILED(hr)) {
-        request.result = hr;
-        return FALSE;  // not marked done: the next call tries again
-    }
-    // The vtable half of a dual interface; a plain interface is its own.
-    com_ptr<ITypeInfo> vtable;
-    HREFTYPE reference = 0;
-    if (FAILED(dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &reference)) ||
-        FAILED(dispatch->GetRefTypeInfo(reference, vtable.put())) || !vtable)
-        vtable = dispatch;
-    request.state.library = std::move(library);
-    request.state.dispatch = std::move(dispatch);
-    request.state.vtable = std::move(vtable);
-    return TRUE;
-}
 
 }  // namespace
 
@@ -199,13 +164,35 @@ HRESULT ModulePath(const ServerState& state, wchar_t* path) noexcept {
     const DWORD length = GetModuleFileNameW(state.module, path, kPathChars);
     if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
     // A full buffer means a truncated path: better none than a wrong one.
-    if (length >= kPathChars) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-    return S_OK;
+    return length < kPathChars ? S_OK : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
 }
 
+// Once per process; a failure leaves it to the next call to try again.
 HRESULT LoadTypes(const ServerDescription& server, ServerState& state) noexcept {
-    LoadRequest request{server, state, E_UNEXPECTED};
-    return InitOnceExecuteOnce(&state.typesLoaded, LoadTypesOnce, &request, nullptr) ? S_OK : request.result;
+    BOOL pending = FALSE;
+    if (!InitOnceBeginInitialize(&state.typesLoaded, 0, &pending, nullptr)) return HRESULT_FROM_WIN32(GetLastError());
+    if (!pending) return S_OK;
+    std::unique_ptr<wchar_t[]> path(new (std::nothrow) wchar_t[kPathChars]);
+    com_ptr<ITypeLib> library;
+    com_ptr<ITypeInfo> dispatch;
+    HRESULT hr = path ? ModulePath(state, path.get()) : E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) hr = sys::loadTypeLibEx.Get()(path.get(), REGKIND_NONE, library.put());
+    if (SUCCEEDED(hr)) hr = library->GetTypeInfoOfGuid(server.defaultInterface, dispatch.put());
+    if (FAILED(hr)) {
+        InitOnceComplete(&state.typesLoaded, INIT_ONCE_INIT_FAILED, nullptr);
+        return hr;
+    }
+    // The vtable half of a dual interface; a plain interface is its own.
+    com_ptr<ITypeInfo> vtable;
+    HREFTYPE reference = 0;
+    if (FAILED(dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &reference)) ||
+        FAILED(dispatch->GetRefTypeInfo(reference, vtable.put())) || !vtable)
+        vtable = dispatch;
+    state.library = library.release();
+    state.dispatch = dispatch.release();
+    state.vtable = vtable.release();
+    InitOnceComplete(&state.typesLoaded, 0, nullptr);
+    return S_OK;
 }
 
 BOOL OnLoaderNotification(ServerState& state, HINSTANCE module, DWORD reason, void* reserved) noexcept {
@@ -213,19 +200,12 @@ BOOL OnLoaderNotification(ServerState& state, HINSTANCE module, DWORD reason, vo
         state.module = module;
         DisableThreadLibraryCalls(module);
     }
-    if (reason == DLL_PROCESS_DETACH) {
-        // A null reserved argument means FreeLibrary, with oleaut32 still
-        // loaded; at process exit it may be gone, and the process takes
-        // everything anyway: the references are dropped unreleased.
-        if (reserved == nullptr) {
-            state.vtable.reset();
-            state.dispatch.reset();
-            state.library.reset();
-        } else {
-            state.vtable.release();
-            state.dispatch.release();
-            state.library.release();
-        }
+    // A null `reserved` means FreeLibrary, with oleaut32 still loaded. At
+    // process exit it may be gone, and the process takes everything anyway.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr && state.library != nullptr) {
+        state.vtable->Release();
+        state.dispatch->Release();
+        state.library->Release();
     }
     return TRUE;
 }

@@ -1,20 +1,19 @@
 #pragma once
-// The component server's runtime: what the library's load entry and its four
-// server exports forward to, with the library's self-description and its
-// state handed in ahead of the caller's arguments. COM code never throws: it
-// allocates with new (std::nothrow) or in fixed buffers and returns HRESULTs.
+// The component server's runtime, which the library's entries forward to with
+// its self-description and state. COM code never throws: it allocates with
+// new (std::nothrow) or in fixed buffers and returns HRESULTs.
 
 #include <atomic>
 
 #include <windows.h>
-#include <oaidl.h>
+#include <oleauto.h>
 
 #include "owners.h"
+#include "system_function.h"
 
 namespace qualden::com {
 
-// What the server publishes: one creatable class and the type library that
-// describes it, built into the library as constant data.
+// The one class the server publishes and the type library describing it.
 struct ServerDescription {
     const GUID& libid;
     WORD majorVersion;
@@ -23,39 +22,67 @@ struct ServerDescription {
     const CLSID& clsid;
     const wchar_t* progId;
     const wchar_t* threadingModel;
-    const IID& defaultInterface;  // its type information answers the object's IDispatch
+    const IID& defaultInterface;  // its type information answers IDispatch
 };
 
-// The library-wide state. Objects are made and released on any thread and in
-// any apartment, hence atomics and a one-time load of the type information.
+// Trivially destructible, so that loading the library registers nothing to
+// run at exit: the type information is released in DLL_PROCESS_DETACH.
 struct ServerState {
     HMODULE module = nullptr;
     std::atomic<long> objects{0};
     std::atomic<long> locks{0};
     INIT_ONCE typesLoaded = INIT_ONCE_STATIC_INIT;
-    com_ptr<ITypeLib> library;    // embedded in the library file, loaded from it
-    com_ptr<ITypeInfo> dispatch;  // the default interface, as GetTypeInfo hands it out
-    com_ptr<ITypeInfo> vtable;    // its vtable half, which DispInvoke needs
+    ITypeLib* library = nullptr;
+    ITypeInfo* dispatch = nullptr;  // the default interface, as GetTypeInfo hands it out
+    ITypeInfo* vtable = nullptr;    // its vtable half, which DispInvoke needs
 };
 
-// The longest path a file can have, in characters with the terminator.
-inline constexpr DWORD kPathChars = 32768;
+inline constexpr DWORD kPathChars = 32768;  // the longest path, with its terminator
 
 BOOL OnLoaderNotification(ServerState& state, HINSTANCE module, DWORD reason, void* reserved) noexcept;
 HRESULT CanUnloadNow(const ServerState& state) noexcept;
 HRESULT GetClassObject(const ServerDescription& server, ServerState& state, REFCLSID clsid, REFIID riid,
                        void** ppv) noexcept;
-
-// Registering writes everything or, on failure, nothing: what it wrote is
-// taken back and the failing status returned.
+// All or nothing: a failure takes back what was written.
 HRESULT RegisterServer(const ServerDescription& server, ServerState& state) noexcept;
-// Removes what RegisterServer writes, and only if the registration found is
-// this file's; S_OK when there is none or it names another file.
+// Only if the registration found names this file; S_OK when it names another.
 HRESULT UnregisterServer(const ServerDescription& server, ServerState& state) noexcept;
 
-// The library file's full path as the loader found it, into `path` of kPathChars.
+// The library file's full path into `path`, kPathChars long.
 HRESULT ModulePath(const ServerState& state, wchar_t* path) noexcept;
-// Loads the type information once per process, at the first call from any thread.
 HRESULT LoadTypes(const ServerDescription& server, ServerState& state) noexcept;
+
+// oleaut32 and advapi32, bound by name at the first component entry so that
+// loading the library maps neither. Each entry calls Bind() first.
+namespace sys {
+inline SystemFunction<decltype(LoadTypeLibEx)> loadTypeLibEx{oleaut32, "LoadTypeLibEx"};
+inline SystemFunction<decltype(RegisterTypeLib)> registerTypeLib{oleaut32, "RegisterTypeLib"};
+inline SystemFunction<decltype(DispGetIDsOfNames)> dispGetIDsOfNames{oleaut32, "DispGetIDsOfNames"};
+inline SystemFunction<decltype(DispInvoke)> dispInvoke{oleaut32, "DispInvoke"};
+inline SystemFunction<decltype(RegOpenKeyExW)> regOpenKeyEx{advapi32, "RegOpenKeyExW"};
+inline SystemFunction<decltype(RegCreateKeyExW)> regCreateKeyEx{advapi32, "RegCreateKeyExW"};
+inline SystemFunction<decltype(RegCloseKey)> regCloseKey{advapi32, "RegCloseKey"};
+inline SystemFunction<decltype(RegQueryValueExW)> regQueryValueEx{advapi32, "RegQueryValueExW"};
+inline SystemFunction<decltype(RegGetValueW)> regGetValue{advapi32, "RegGetValueW"};
+inline SystemFunction<decltype(RegSetKeyValueW)> regSetKeyValue{advapi32, "RegSetKeyValueW"};
+inline SystemFunction<decltype(RegDeleteKeyValueW)> regDeleteKeyValue{advapi32, "RegDeleteKeyValueW"};
+inline SystemFunction<decltype(RegDeleteTreeW)> regDeleteTree{advapi32, "RegDeleteTreeW"};
+inline SystemFunction<decltype(RegQueryInfoKeyW)> regQueryInfoKey{advapi32, "RegQueryInfoKeyW"};
+inline SystemFunction<decltype(RegEnumKeyExW)> regEnumKeyEx{advapi32, "RegEnumKeyExW"};
+
+inline HRESULT Bind() noexcept {
+    if (loadTypeLibEx.Get() && registerTypeLib.Get() && dispGetIDsOfNames.Get() && dispInvoke.Get() &&
+        regOpenKeyEx.Get() && regCreateKeyEx.Get() && regCloseKey.Get() && regQueryValueEx.Get() && regGetValue.Get() &&
+        regSetKeyValue.Get() && regDeleteKeyValue.Get() && regDeleteTree.Get() && regQueryInfoKey.Get() &&
+        regEnumKeyEx.Get())
+        return S_OK;
+    const DWORD error = GetLastError();
+    return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+}
+
+inline void CloseKey(HKEY key) noexcept { regCloseKey.Get()(key); }
+}  // namespace sys
+
+using unique_key = unique_any<HKEY, sys::CloseKey>;
 
 }  // namespace qualden::com
