@@ -237,12 +237,16 @@ private:
 };
 
 // The registration names `path` as the server and as this build's type library.
-bool RegisteredAs(const std::wstring& path) {
+// Whether the class's server and this build's type-library path name `path`.
+bool ServerAndTypeLibraryName(const std::wstring& path) {
     const auto server = StringValue(kClassKey + L"\\InprocServer32", nullptr);
     const auto library =
         StringValue(kTypeLibKey + (sizeof(void*) == 8 ? L"\\1.0\\0\\win64" : L"\\1.0\\0\\win32"), nullptr);
-    return server && library && SameText(*server, path) && SameText(*library, path) && KeyExists(kProgId) &&
-           KeyExists(kInterfaceKey);
+    return server && library && SameText(*server, path) && SameText(*library, path);
+}
+
+bool RegisteredAs(const std::wstring& path) {
+    return ServerAndTypeLibraryName(path) && KeyExists(kProgId) && KeyExists(kInterfaceKey);
 }
 
 TEST_CASE(UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
@@ -276,6 +280,28 @@ TEST_CASE(UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
         else
             CHECK(RegisteredAs(copies.Path(static_cast<std::size_t>(row.registeredAfter))));
     }
+}
+
+// Registering a second copy that fails half-way must leave the first copy's
+// registration as it was: the type library's path as well as the class's,
+// though the system call that writes the type library takes nothing back.
+TEST_CASE(AFailedRegistrationOfAnotherCopyLeavesTheRegisteredOne) {
+    CheckNothingPublished();
+    Copies copies;
+    CHECK_EQ(Regsvr32(false, copies.Path(0)), DWORD{0});
+    CHECK(RegisteredAs(copies.Path(0)));
+    {
+        CHECK_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId), LSTATUS{ERROR_SUCCESS});
+        VolatileKey lock(kProgId);
+        CHECK(lock.RefusesLastingSubkeys());
+        CHECK(Regsvr32(false, copies.Path(1)) != 0);
+        CHECK(ServerAndTypeLibraryName(copies.Path(0)));
+    }
+    // The ProgID back, from the copy that is registered.
+    CHECK_EQ(Regsvr32(false, copies.Path(0)), DWORD{0});
+    CHECK(RegisteredAs(copies.Path(0)));
+    CHECK_EQ(Regsvr32(true, copies.Path(0)), DWORD{0});
+    CheckNothingPublished();
 }
 
 std::wstring Environment(const wchar_t* name) {
