@@ -32,6 +32,12 @@ public:
         log_->push_back({first, first});
         return first;
     }
+    std::uint64_t Position() const { return source_.Position(); }
+    bool TryTake(std::uint64_t from, std::uint64_t to) {
+        if (!source_.TryTake(from, to)) return false;
+        log_->push_back({from, to});
+        return true;
+    }
     void GiveBack(std::uint64_t claimEnd, std::uint64_t used) {
         log_->back().end = used;
         source_.GiveBack(claimEnd, used);
@@ -74,9 +80,13 @@ TEST(RandomLettersThreads, FillsUseDisjointDrawsOfTheOneSequence) {
             WatchedSource watched(shared);
             for (int call = 0; call < 400; ++call) {
                 Fill fill;
-                // Mostly small fills, and now and then one large enough to
-                // need more than one claim when its first falls short.
-                fill.letters.resize(call % 50 == 0 ? 5000 + t : 1 + (call * 37 + t * 11) % 300);
+                // Half of them a few letters, which take their draws in one
+                // step, most others small, and now and then one large enough
+                // to need more than one claim when its first falls short.
+                const int size = call % 50 == 0  ? 5000 + t
+                                 : call % 2 == 0 ? 1 + (call / 2 + t) % 8
+                                                 : 1 + (call * 37 + t * 11) % 300;
+                fill.letters.resize(static_cast<std::size_t>(size));
                 watched.WriteTo(fill.stretches);
                 qualden::FillLetters(
                     std::span(reinterpret_cast<std::uint8_t*>(fill.letters.data()), fill.letters.size()), watched);
@@ -101,6 +111,38 @@ TEST(RandomLettersThreads, FillsUseDisjointDrawsOfTheOneSequence) {
                                                 << all[i].first << ", " << all[i].end << ")";
     }
     EXPECT_LE(all.back().end, shared.Position());
+}
+
+// Another call moves the position after a few letters were drawn from it
+// and before they are taken: those draws are that call's now, and the few
+// letters must come from the draws after them.
+TEST(RandomLettersThreads, FewLettersWhoseDrawsWereTakenAreDrawnAgain) {
+    class OvertakenSource {
+    public:
+        explicit OvertakenSource(RandomSource& source) : source_(source) {}
+        std::uint64_t Position() const { return source_.Position(); }
+        bool TryTake(std::uint64_t from, std::uint64_t to) {
+            overtaken = source_.Claim(100);
+            return source_.TryTake(from, to);
+        }
+        std::uint64_t Claim(std::uint64_t count) { return source_.Claim(count); }
+        void GiveBack(std::uint64_t claimEnd, std::uint64_t used) { source_.GiveBack(claimEnd, used); }
+        std::uint64_t overtaken = 0;
+
+    private:
+        RandomSource& source_;
+    };
+    for (std::size_t count = 1; count <= qualden::kFewLetters; ++count) {
+        RandomSource shared(500);
+        OvertakenSource source(shared);
+        std::string letters(count, '\0');
+        qualden::FillLetters(std::span(reinterpret_cast<std::uint8_t*>(letters.data()), count), source);
+        ASSERT_EQ(source.overtaken, 500u) << count << " letters";
+        std::uint64_t position = 600;
+        const auto plain = qualden_test::PlainLetters(count, position);
+        EXPECT_EQ(letters, std::string(plain.begin(), plain.end())) << count << " letters";
+        EXPECT_EQ(shared.Position(), position) << count << " letters";
+    }
 }
 
 TEST(RandomLettersThreads, ThreadsGetLettersOfTheirOwn) {
