@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "few_letters.h"
+#include "one_letter.h"
 #include "letter_kernels.h"
 #include "random_source.h"
 
@@ -15,11 +15,6 @@ namespace qualden {
 constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
     return letters + letters * 73 / 52 + letters / 64 + 64;
 }
-
-// Up to this many letters a call draws first and takes its draws after, in
-// one atomic step rather than a claim and a give-back. Beyond one letter the
-// words drawn one at a time cost more here than a claim and a vector block.
-constexpr std::size_t kFewLetters = 1;
 
 // Fills `out` with the letters of draws no other call uses, in position order;
 // the result is the same as taking one draw at a time, and calls that do not
@@ -32,18 +27,19 @@ constexpr std::size_t kFewLetters = 1;
 // call that filled from the position as it found it and then tried to move it
 // past exactly the draws it used would lose that step to other threads most
 // of the time once several call at once, and their total would collapse.
-// A few letters make that attempt once, as their draws are few and a lost
-// step costs little, and then go the way of the claim.
+// A single letter makes that attempt once, as its draws are few and a lost
+// step costs little, and then goes the way of the claim.
 template <typename Source>
 void FillLetters(std::span<std::uint8_t> out, Source& source, FillKernel fill = ChosenKernel()) noexcept {
     std::uint8_t* const letters = out.data();
     const std::size_t count = out.size();
     if (count == 0) return;
-    if (count <= kFewLetters) {
-        // From where the position stands, taken in one atomic step if no other
-        // call moved it meanwhile; one that did sends this call the long way.
+    if (count == 1) {
+        // Drawn from where the position stands and taken in one atomic step
+        // if no other call moved it meanwhile, rather than a claim and a
+        // give-back; a call that lost that step goes the long way.
         const std::uint64_t first = source.Position();
-        const std::uint64_t used = FewLetters(first, DrawsToClaim(count), letters, count);
+        const std::uint64_t used = OneLetter(first, DrawsToClaim(1), letters);
         if (used != 0 && source.TryTake(first, first + used)) return;
     }
     std::size_t filled = 0;

@@ -80,12 +80,10 @@ TEST(RandomLettersThreads, FillsUseDisjointDrawsOfTheOneSequence) {
             WatchedSource watched(shared);
             for (int call = 0; call < 400; ++call) {
                 Fill fill;
-                // Half of them a few letters, which take their draws in one
+                // Half of them single letters, which take their draws in one
                 // step, most others small, and now and then one large enough
                 // to need more than one claim when its first falls short.
-                const int size = call % 50 == 0  ? 5000 + t
-                                 : call % 2 == 0 ? 1 + (call / 2 + t) % 8
-                                                 : 1 + (call * 37 + t * 11) % 300;
+                const int size = call % 50 == 0 ? 5000 + t : call % 2 == 0 ? 1 : 1 + (call * 37 + t * 11) % 300;
                 fill.letters.resize(static_cast<std::size_t>(size));
                 watched.WriteTo(fill.stretches);
                 qualden::FillLetters(
@@ -113,10 +111,10 @@ TEST(RandomLettersThreads, FillsUseDisjointDrawsOfTheOneSequence) {
     EXPECT_LE(all.back().end, shared.Position());
 }
 
-// Another call moves the position after a few letters were drawn from it
-// and before they are taken: those draws are that call's now, and the few
-// letters must come from the draws after them.
-TEST(RandomLettersThreads, FewLettersWhoseDrawsWereTakenAreDrawnAgain) {
+// Another call moves the position after a single letter was drawn from it
+// and before it is taken: those draws are that call's now, and the letter
+// must come from the draws after them, as must any letters after it.
+TEST(RandomLettersThreads, ALetterWhoseDrawsWereTakenIsDrawnAgain) {
     class OvertakenSource {
     public:
         explicit OvertakenSource(RandomSource& source) : source_(source) {}
@@ -132,17 +130,25 @@ TEST(RandomLettersThreads, FewLettersWhoseDrawsWereTakenAreDrawnAgain) {
     private:
         RandomSource& source_;
     };
-    for (std::size_t count = 1; count <= qualden::kFewLetters; ++count) {
-        RandomSource shared(500);
-        OvertakenSource source(shared);
-        std::string letters(count, '\0');
-        qualden::FillLetters(std::span(reinterpret_cast<std::uint8_t*>(letters.data()), count), source);
-        ASSERT_EQ(source.overtaken, 500u) << count << " letters";
-        std::uint64_t position = 600;
-        const auto plain = qualden_test::PlainLetters(count, position);
-        EXPECT_EQ(letters, std::string(plain.begin(), plain.end())) << count << " letters";
-        EXPECT_EQ(shared.Position(), position) << count << " letters";
+    RandomSource shared(500);
+    OvertakenSource source(shared);
+    std::string letters(3, '\0');
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        source.overtaken = 0;
+        qualden::FillLetters(std::span(reinterpret_cast<std::uint8_t*>(&letters[i]), 1), source);
+        ASSERT_NE(source.overtaken, 0u) << "letter " << i << " did not try the one-step take";
     }
+    // Each letter lost its first draws to a claim of 100 and then took its
+    // own from the claim after that one.
+    std::uint64_t position = 500;
+    std::string expected;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        position += 100;
+        const auto plain = qualden_test::PlainLetters(1, position);
+        expected.push_back(static_cast<char>(plain[0]));
+    }
+    EXPECT_EQ(letters, expected);
+    EXPECT_EQ(shared.Position(), position);
 }
 
 TEST(RandomLettersThreads, ThreadsGetLettersOfTheirOwn) {
