@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "one_letter.h"
 #include "letter_kernels.h"
 #include "random_source.h"
 
@@ -26,11 +27,21 @@ constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
 // call that filled from the position as it found it and then tried to move it
 // past exactly the draws it used would lose that step to other threads most
 // of the time once several call at once, and their total would collapse.
+// A single letter makes that attempt once, as its draws are few and a lost
+// step costs little, and then goes the way of the claim.
 template <typename Source>
 void FillLetters(std::span<std::uint8_t> out, Source& source, FillKernel fill = ChosenKernel()) noexcept {
     std::uint8_t* const letters = out.data();
     const std::size_t count = out.size();
     if (count == 0) return;
+    if (count == 1) {
+        // Drawn from where the position stands and taken in one atomic step
+        // if no other call moved it meanwhile, rather than a claim and a
+        // give-back; a call that lost that step goes the long way.
+        const std::uint64_t first = source.Position();
+        const std::uint64_t used = OneLetter(first, DrawsToClaim(1), letters);
+        if (used != 0 && source.TryTake(first, first + used)) return;
+    }
     std::size_t filled = 0;
     while (filled < count) {
         const std::uint64_t block = DrawsToClaim(count - filled);

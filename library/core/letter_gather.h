@@ -14,27 +14,28 @@ namespace {
 // for the levels with byte shuffles, and the number of set bits. Plain arrays
 // rather than std::array, whose members would be functions shared with files
 // built for other levels.
+// Each row is a whole register wide, its upper half unused, so that one
+// aligned load reads it: the 32-bit build of an eight-byte row takes two
+// loads and an insert.
 struct GatherTables {
-    std::uint64_t indices[256];
+    alignas(16) std::uint8_t indices[256][16];
     std::uint8_t setBits[256];
 };
 
 constexpr GatherTables MakeGatherTables() noexcept {
     GatherTables tables{};
     for (unsigned mask = 0; mask < 256; ++mask) {
-        std::uint64_t indices = 0;
         unsigned taken = 0;
         for (unsigned bit = 0; bit < 8; ++bit) {
-            if (mask & (1u << bit)) indices |= std::uint64_t{bit} << (8 * taken++);
+            if (mask & (1u << bit)) tables.indices[mask][taken++] = static_cast<std::uint8_t>(bit);
         }
-        tables.indices[mask] = indices;
         tables.setBits[mask] = static_cast<std::uint8_t>(taken);
     }
     return tables;
 }
 
 constexpr GatherTables kTables = MakeGatherTables();
-constexpr const std::uint64_t (&kGather)[256] = kTables.indices;
+constexpr const std::uint8_t (&kGather)[256][16] = kTables.indices;
 constexpr const std::uint8_t (&kSetBits)[256] = kTables.setBits;
 
 // Stores the bytes of `values` whose mask bit is set to out, in order, and
@@ -43,9 +44,9 @@ constexpr const std::uint8_t (&kSetBits)[256] = kTables.setBits;
 inline std::size_t StoreGathered(__m128i values, std::uint32_t mask, std::uint8_t* out) noexcept {
     const std::uint32_t low = mask & 0xFF;
     const std::uint32_t high = (mask >> 8) & 0xFF;
-    const __m128i lowIndices = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kGather[low]));
+    const __m128i lowIndices = _mm_load_si128(reinterpret_cast<const __m128i*>(kGather[low]));
     const __m128i highIndices =
-        _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kGather[high])), _mm_set1_epi8(8));
+        _mm_add_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kGather[high])), _mm_set1_epi8(8));
     const std::size_t lowCount = kSetBits[low];
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(values, lowIndices));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + lowCount), _mm_shuffle_epi8(values, highIndices));

@@ -56,12 +56,13 @@ qualden::FillResult FillWith(std::uint64_t position, std::uint64_t limit, std::u
             std::uint8_t* const lastWhole = out + (count - kWidth);
             if constexpr (Block::kDrawAhead) {
                 // Each block is drawn one turn ahead of its store, so that the
-                // hash of the next overlaps the compaction of this one.
+                // hash of the next overlaps the compaction of this one. The
+                // store is written first: then only its block is live across
+                // it, which the 32-bit build's eight vector registers need.
                 auto drawn = Block::Draw(counter);
                 while (done < blocks && next <= lastWhole) {
-                    const auto ahead = Block::Draw(counter + kWidth);
                     next += Block::Store(drawn, drawn.mask, next);
-                    drawn = ahead;
+                    drawn = Block::Draw(counter + kWidth);
                     counter += kWidth;
                     ++done;
                 }

@@ -40,6 +40,13 @@ public:
     // Reserves `count` consecutive positions for the caller alone.
     std::uint64_t Claim(std::uint64_t count) noexcept { return next_->fetch_add(count, std::memory_order_relaxed); }
 
+    // Takes the positions [from, to) when the position still stands at
+    // `from`, for a call that drew from where it found it; false, with
+    // nothing taken, when another call moved it meanwhile.
+    bool TryTake(std::uint64_t from, std::uint64_t to) noexcept {
+        return next_->compare_exchange_strong(from, to, std::memory_order_relaxed);
+    }
+
     // Returns the unused tail [used, claimEnd) of a claim when no later claim
     // exists, so that one thread calling alone sees one unbroken sequence.
     void GiveBack(std::uint64_t claimEnd, std::uint64_t used) noexcept {

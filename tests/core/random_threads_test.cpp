@@ -32,6 +32,12 @@ public:
         log_->push_back({first, first});
         return first;
     }
+    std::uint64_t Position() const { return source_.Position(); }
+    bool TryTake(std::uint64_t from, std::uint64_t to) {
+        if (!source_.TryTake(from, to)) return false;
+        log_->push_back({from, to});
+        return true;
+    }
     void GiveBack(std::uint64_t claimEnd, std::uint64_t used) {
         log_->back().end = used;
         source_.GiveBack(claimEnd, used);
@@ -74,9 +80,11 @@ TEST(RandomLettersThreads, FillsUseDisjointDrawsOfTheOneSequence) {
             WatchedSource watched(shared);
             for (int call = 0; call < 400; ++call) {
                 Fill fill;
-                // Mostly small fills, and now and then one large enough to
-                // need more than one claim when its first falls short.
-                fill.letters.resize(call % 50 == 0 ? 5000 + t : 1 + (call * 37 + t * 11) % 300);
+                // Half of them single letters, which take their draws in one
+                // step, most others small, and now and then one large enough
+                // to need more than one claim when its first falls short.
+                const int size = call % 50 == 0 ? 5000 + t : call % 2 == 0 ? 1 : 1 + (call * 37 + t * 11) % 300;
+                fill.letters.resize(static_cast<std::size_t>(size));
                 watched.WriteTo(fill.stretches);
                 qualden::FillLetters(
                     std::span(reinterpret_cast<std::uint8_t*>(fill.letters.data()), fill.letters.size()), watched);
@@ -101,6 +109,46 @@ TEST(RandomLettersThreads, FillsUseDisjointDrawsOfTheOneSequence) {
                                                 << all[i].first << ", " << all[i].end << ")";
     }
     EXPECT_LE(all.back().end, shared.Position());
+}
+
+// Another call moves the position after a single letter was drawn from it
+// and before it is taken: those draws are that call's now, and the letter
+// must come from the draws after them, as must any letters after it.
+TEST(RandomLettersThreads, ALetterWhoseDrawsWereTakenIsDrawnAgain) {
+    class OvertakenSource {
+    public:
+        explicit OvertakenSource(RandomSource& source) : source_(source) {}
+        std::uint64_t Position() const { return source_.Position(); }
+        bool TryTake(std::uint64_t from, std::uint64_t to) {
+            overtaken = source_.Claim(100);
+            return source_.TryTake(from, to);
+        }
+        std::uint64_t Claim(std::uint64_t count) { return source_.Claim(count); }
+        void GiveBack(std::uint64_t claimEnd, std::uint64_t used) { source_.GiveBack(claimEnd, used); }
+        std::uint64_t overtaken = 0;
+
+    private:
+        RandomSource& source_;
+    };
+    RandomSource shared(500);
+    OvertakenSource source(shared);
+    std::string letters(3, '\0');
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        source.overtaken = 0;
+        qualden::FillLetters(std::span(reinterpret_cast<std::uint8_t*>(&letters[i]), 1), source);
+        ASSERT_NE(source.overtaken, 0u) << "letter " << i << " did not try the one-step take";
+    }
+    // Each letter lost its first draws to a claim of 100 and then took its
+    // own from the claim after that one.
+    std::uint64_t position = 500;
+    std::string expected;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        position += 100;
+        const auto plain = qualden_test::PlainLetters(1, position);
+        expected.push_back(static_cast<char>(plain[0]));
+    }
+    EXPECT_EQ(letters, expected);
+    EXPECT_EQ(shared.Position(), position);
 }
 
 TEST(RandomLettersThreads, ThreadsGetLettersOfTheirOwn) {
