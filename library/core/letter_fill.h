@@ -20,7 +20,8 @@ constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
 // the result is the same as taking one draw at a time, and calls that do not
 // overlap continue one unbroken sequence. Writes only into `out` and takes no
 // memory of its own. `Source` is RandomSource, or in tests a wrapper that
-// watches its steps.
+// watches its steps; no `fill` means this processor's kernel, looked up only
+// when a single letter does not do without it.
 //
 // The claim comes before the letters are made and the give-back after, so
 // that the shared position is held for no longer than each atomic step: a
@@ -30,7 +31,7 @@ constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
 // A single letter makes that attempt once, as its draws are few and a lost
 // step costs little, and then goes the way of the claim.
 template <typename Source>
-void FillLetters(std::span<std::uint8_t> out, Source& source, FillKernel fill = ChosenKernel()) noexcept {
+void FillLetters(std::span<std::uint8_t> out, Source& source, FillKernel fill = nullptr) noexcept {
     std::uint8_t* const letters = out.data();
     const std::size_t count = out.size();
     if (count == 0) return;
@@ -38,10 +39,11 @@ void FillLetters(std::span<std::uint8_t> out, Source& source, FillKernel fill = 
         // Drawn from where the position stands and taken in one atomic step
         // if no other call moved it meanwhile, rather than a claim and a
         // give-back; a call that lost that step goes the long way.
-        const std::uint64_t first = source.Position();
+        const std::uint64_t first = source.PositionGuess();
         const std::uint64_t used = OneLetter(first, DrawsToClaim(1), letters);
         if (used != 0 && source.TryTake(first, first + used)) return;
     }
+    if (fill == nullptr) fill = ChosenKernel();
     std::size_t filled = 0;
     while (filled < count) {
         const std::uint64_t block = DrawsToClaim(count - filled);

@@ -16,8 +16,8 @@ Checked<std::size_t> LetterCount(std::int32_t n) noexcept;
 // Writes n random ASCII letters (A-Z, a-z) to destination[0, n) and nothing
 // else. Each draw r from the source becomes floor(r * 125); values outside the
 // two letter ranges are drawn again. A bad n fails as LetterCount says,
-// before anything is drawn or written.
+// before anything is drawn or written. No `fill` means this processor's.
 Checked<std::size_t> RandomLetters(std::int32_t n, std::uint8_t* destination, RandomSource& source,
-                                   FillKernel fill = ChosenKernel()) noexcept;
+                                   FillKernel fill = nullptr) noexcept;
 
 }  // namespace qualden
