@@ -141,6 +141,15 @@ Checked<VARIANT*> ShowTextBox(VARIANT* result, const char* payload) noexcept {
     return letters;
 }
 
+// What lstrlenA gives for the caller's text from `rest` on, right after
+// letters just written: a zero byte on the page those letters reached reads
+// back as lstrlenA would read it, without the call and its fault guard.
+std::int32_t LengthAfterLetters(const char* rest, decltype(&lstrlenA) length) noexcept {
+    constexpr std::uintptr_t kPage = 4096;
+    if (reinterpret_cast<std::uintptr_t>(rest) % kPage != 0 && *rest == '\0') return 0;
+    return length(rest);
+}
+
 Checked<std::int32_t> FillBuffer(std::int32_t count, char* buffer) noexcept {
     if (buffer == nullptr) return Failure{ErrorKind::InvalidPointer};
     const auto length = lstrlenAFunction.Get();
@@ -151,7 +160,7 @@ Checked<std::int32_t> FillBuffer(std::int32_t count, char* buffer) noexcept {
     FillLetters({reinterpret_cast<std::uint8_t*>(buffer), *letters}, source);
     // The letters hold no zero byte, so the string's length is the count and
     // whatever the caller left after them.
-    return CheckedAdd(count, length(buffer + *letters));
+    return CheckedAdd(count, LengthAfterLetters(buffer + *letters, length));
 }
 
 Checked<std::int32_t> FillPayload(std::int32_t count, char** textRef) noexcept {
