@@ -16,7 +16,8 @@ cmake --preset "$preset" -B "$build" >/dev/null
 cmake --build "$build" --target qualden_bench
 
 state=$build/wine
-QUALDEN_WINEARCH=$preset cmake/wine-env.sh setup "$state"
+# The GCC presets run under the Wine of the same width.
+QUALDEN_WINEARCH=${preset%-gcc} cmake/wine-env.sh setup "$state"
 trap 'cmake/wine-env.sh teardown "$state"' EXIT
 cmake/wine-run.sh "$state" "$build/bin/qualden_bench.exe" "$rows"
 [[ -z $rows ]] || exit 0
