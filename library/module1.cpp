@@ -15,6 +15,7 @@
 #include "caller_memory.h"
 #include "core/checked_math.h"
 #include "core/prefixed_payload.h"
+#include "core/letter_fill.h"
 #include "core/random_letters.h"
 #include "shared_sequence.h"
 #include "system_function.h"
@@ -124,15 +125,29 @@ Checked<VARIANT*> ShowTextBox(VARIANT* result, const char* payload) noexcept {
     return StoreEmpty(result);
 }
 
+[[gnu::noinline]] bool CanTakeLargeWrite(const void* destination, std::size_t size) noexcept {
+    return IsWritableRange(destination, size);
+}
+
 // The letters a count asks for; from kCheckedWriteSize on, only once the
-// system says `destination` can take them all.
-Checked<std::size_t> LettersFor(std::int32_t count, const void* destination) noexcept {
+// system says `destination` can take them all. Inlined, with the system's
+// check kept apart, so that a small count costs its callers no call.
+[[gnu::always_inline]] inline Checked<std::size_t> LettersFor(std::int32_t count, const void* destination) noexcept {
     const auto letters = LetterCount(count);
     if (!letters) return letters;
-    if (*letters >= kCheckedWriteSize && !IsWritableRange(destination, *letters)) {
+    if (*letters >= kCheckedWriteSize && !CanTakeLargeWrite(destination, *letters)) {
         return Failure{ErrorKind::InvalidPointer};
     }
     return letters;
+}
+
+// What lstrlenA gives for the caller's text from `rest` on, right after
+// letters just written: a zero byte on the page those letters reached reads
+// back as lstrlenA would read it, without the call and its fault guard.
+std::int32_t LengthAfterLetters(const char* rest, decltype(&lstrlenA) length) noexcept {
+    constexpr std::uintptr_t kPage = 4096;
+    if (reinterpret_cast<std::uintptr_t>(rest) % kPage != 0 && *rest == '\0') return 0;
+    return length(rest);
 }
 
 Checked<std::int32_t> FillBuffer(std::int32_t count, char* buffer) noexcept {
@@ -142,11 +157,10 @@ Checked<std::int32_t> FillBuffer(std::int32_t count, char* buffer) noexcept {
     const auto letters = LettersFor(count, buffer);
     if (!letters) return letters.failure();
     RandomSource source(SequencePosition());
-    const auto written = RandomLetters(count, reinterpret_cast<std::uint8_t*>(buffer), source);
-    if (!written) return written.failure();
+    FillLetters({reinterpret_cast<std::uint8_t*>(buffer), *letters}, source);
     // The letters hold no zero byte, so the string's length is the count and
     // whatever the caller left after them.
-    return CheckedAdd(count, length(buffer + *written));
+    return CheckedAdd(count, LengthAfterLetters(buffer + *letters, length));
 }
 
 Checked<std::int32_t> FillPayload(std::int32_t count, char** textRef) noexcept {
@@ -159,8 +173,7 @@ Checked<std::int32_t> FillPayload(std::int32_t count, char** textRef) noexcept {
     if (!letters) return letters.failure();
     RandomSource source(SequencePosition());
     // Letters only: the caller's prefix and terminator stay as they are.
-    const auto written = RandomLetters(count, reinterpret_cast<std::uint8_t*>(payload), source);
-    if (!written) return written.failure();
+    FillLetters({reinterpret_cast<std::uint8_t*>(payload), *letters}, source);
     return count;
 }
 

@@ -124,7 +124,8 @@ const Baseline kBaselines[] = {
     {"RtlGenRandom bytes, < 208 mapped by % 52", GenRandomCall, "(report)"},
 };
 
-void MeasureLetters(const Exports& library) {
+// `baselines` of kBaselines, from the first.
+void MeasureLetters(const Exports& library, std::size_t baselines) {
     std::vector<char> buffer(kLetters + 1, '\0');
     char* payload = buffer.data();
     struct Export {
@@ -138,7 +139,8 @@ void MeasureLetters(const Exports& library) {
         {"TestReturnByte", [](std::int32_t n, char* out) { bound.returnByte(n, out); }},
     };
     for (const auto& ours : exports) {
-        for (const auto& baseline : kBaselines) {
+        for (std::size_t b = 0; b < baselines; ++b) {
+            const Baseline& baseline = kBaselines[b];
             baseline.loop(kLetters, payload);  // first touches of the pages
             ours.call(kLetters, payload);
             const auto times = bench::TimePairs(
@@ -413,9 +415,19 @@ void Footprint(const wchar_t* file, const char* goal, double goalKiB) {
     std::fflush(stdout);
 }
 
+// The groups of rows a run measures: all of them, or those named in the
+// first argument, separated by commas (letters or careful for the careful
+// loop alone, cycles,small,threads,failure,
+// call,process,start), to iterate on a few rows quickly.
+bool Wanted(int argc, char** argv, const char* group) {
+    if (argc < 2 || argv[1][0] == '\0') return true;
+    const std::string list = std::string(",") + argv[1] + ",";
+    return list.find(std::string(",") + group + ",") != std::string::npos;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const HMODULE library = LoadLibraryW(L"Qualden.dll");
     const auto bind = [&](const char* name) {
         return reinterpret_cast<void*>(library ? GetProcAddress(library, name) : nullptr);
@@ -431,14 +443,18 @@ int main() {
     std::printf("%s build; the letters run at the %s level of this processor\n\n",
                 sizeof(void*) == 8 ? "64-bit" : "32-bit", ToString(qualden::LevelFor(qualden::ReadProcessor())));
     std::printf("| measure | Qualden | baseline | ratio | goal |\n|---|---|---|---|---|\n");
-    MeasureLetters(exports);
-    MeasureCycles(exports);
-    MeasureSmallCalls(exports);
-    MeasureThreads(exports);
-    MeasureFailure(exports);
-    MeasureCall(exports);
-    MeasureShortProcess();
-    MeasureStartUp();
+    if (Wanted(argc, argv, "letters")) {
+        MeasureLetters(exports, std::size(kBaselines));
+    } else if (Wanted(argc, argv, "careful")) {
+        MeasureLetters(exports, 1);
+    }
+    if (Wanted(argc, argv, "cycles")) MeasureCycles(exports);
+    if (Wanted(argc, argv, "small")) MeasureSmallCalls(exports);
+    if (Wanted(argc, argv, "threads")) MeasureThreads(exports);
+    if (Wanted(argc, argv, "failure")) MeasureFailure(exports);
+    if (Wanted(argc, argv, "call")) MeasureCall(exports);
+    if (Wanted(argc, argv, "process")) MeasureShortProcess();
+    if (Wanted(argc, argv, "start")) MeasureStartUp();
 
     std::printf("\n| file | size | goal | imports |\n|---|---|---|---|\n");
     Footprint(L"Qualden.dll", "<= 128 KiB", 128);

@@ -3,19 +3,24 @@
 # table of figures, each against a baseline measured in the same run, as the
 # median and the spread of its rounds. Then the core cycles per letter of the
 # kernels natively, when the native build has its benchmark.
-#   bench/windows/run.sh [win32|win64] [BUILD_DIR]    (default: win32, build/<preset>)
+#   bench/windows/run.sh [win32|win64] [BUILD_DIR] [ROWS]
+# (default: win32, build/<preset>, every row; ROWS picks groups of rows, e.g.
+# letters,cycles,small, and skips the native part)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 preset=${1:-win32}
 build=${2:-build/$preset}
+rows=${3:-}
 
 cmake --preset "$preset" -B "$build" >/dev/null
 cmake --build "$build" --target qualden_bench
 
 state=$build/wine
-QUALDEN_WINEARCH=$preset cmake/wine-env.sh setup "$state"
+# The GCC presets run under the Wine of the same width.
+QUALDEN_WINEARCH=${preset%-gcc} cmake/wine-env.sh setup "$state"
 trap 'cmake/wine-env.sh teardown "$state"' EXIT
-cmake/wine-run.sh "$state" "$build/bin/qualden_bench.exe"
+cmake/wine-run.sh "$state" "$build/bin/qualden_bench.exe" "$rows"
+[[ -z $rows ]] || exit 0
 
 if [[ -f build/native/build.ninja ]] && cmake --build build/native --target letters_benchmark >/dev/null 2>&1; then
     build/native/bench/native/letters_benchmark --cycles

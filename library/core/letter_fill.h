@@ -16,11 +16,27 @@ constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
     return letters + letters * 73 / 52 + letters / 64 + 64;
 }
 
+// The claims of FillLetters (below), for what a single step does not serve.
+template <typename Source>
+void FillClaimed(std::span<std::uint8_t> out, Source& source, FillKernel fill) noexcept {
+    std::uint8_t* const letters = out.data();
+    const std::size_t count = out.size();
+    std::size_t filled = 0;
+    while (filled < count) {
+        const std::uint64_t block = DrawsToClaim(count - filled);
+        const std::uint64_t first = source.Claim(block);
+        const FillResult result = fill(first, block, letters + filled, count - filled);
+        filled += result.letters;
+        source.GiveBack(first + block, first + result.draws);
+    }
+}
+
 // Fills `out` with the letters of draws no other call uses, in position order;
 // the result is the same as taking one draw at a time, and calls that do not
 // overlap continue one unbroken sequence. Writes only into `out` and takes no
 // memory of its own. `Source` is RandomSource, or in tests a wrapper that
-// watches its steps.
+// watches its steps; no `fill` means this processor's kernel, looked up only
+// when a single letter does not do without it.
 //
 // The claim comes before the letters are made and the give-back after, so
 // that the shared position is held for no longer than each atomic step: a
@@ -30,26 +46,18 @@ constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
 // A single letter makes that attempt once, as its draws are few and a lost
 // step costs little, and then goes the way of the claim.
 template <typename Source>
-void FillLetters(std::span<std::uint8_t> out, Source& source, FillKernel fill = ChosenKernel()) noexcept {
-    std::uint8_t* const letters = out.data();
-    const std::size_t count = out.size();
-    if (count == 0) return;
-    if (count == 1) {
+[[gnu::always_inline]] inline void FillLetters(std::span<std::uint8_t> out, Source& source,
+                                               FillKernel fill = nullptr) noexcept {
+    if (out.empty()) return;
+    if (out.size() == 1) {
         // Drawn from where the position stands and taken in one atomic step
         // if no other call moved it meanwhile, rather than a claim and a
         // give-back; a call that lost that step goes the long way.
-        const std::uint64_t first = source.Position();
-        const std::uint64_t used = OneLetter(first, DrawsToClaim(1), letters);
+        const std::uint64_t first = source.PositionGuess();
+        const std::uint64_t used = OneLetter(first, DrawsToClaim(1), out.data());
         if (used != 0 && source.TryTake(first, first + used)) return;
     }
-    std::size_t filled = 0;
-    while (filled < count) {
-        const std::uint64_t block = DrawsToClaim(count - filled);
-        const std::uint64_t first = source.Claim(block);
-        const FillResult result = fill(first, block, letters + filled, count - filled);
-        filled += result.letters;
-        source.GiveBack(first + block, first + result.draws);
-    }
+    FillClaimed(out, source, fill != nullptr ? fill : ChosenKernel());
 }
 
 }  // namespace qualden

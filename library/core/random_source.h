@@ -37,6 +37,22 @@ public:
 
     std::uint64_t Position() const noexcept { return next_->load(std::memory_order_relaxed); }
 
+    // Where the position stands, for a call that TryTake then checks: the
+    // 32-bit build reads the two halves apart, which costs less than its
+    // atomic 64-bit load through the x87 unit, and a value torn by another
+    // call's step only makes that TryTake fail.
+    std::uint64_t PositionGuess() const noexcept {
+#if defined(__i386__)
+        using Half [[gnu::may_alias]] = std::uint32_t;
+        const auto* const halves = reinterpret_cast<const Half*>(next_);
+        const std::uint32_t low = __atomic_load_n(&halves[0], __ATOMIC_RELAXED);
+        const std::uint32_t high = __atomic_load_n(&halves[1], __ATOMIC_RELAXED);
+        return std::uint64_t{high} << 32 | low;
+#else
+        return Position();
+#endif
+    }
+
     // Reserves `count` consecutive positions for the caller alone.
     std::uint64_t Claim(std::uint64_t count) noexcept { return next_->fetch_add(count, std::memory_order_relaxed); }
 

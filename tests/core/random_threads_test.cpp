@@ -33,6 +33,7 @@ public:
         return first;
     }
     std::uint64_t Position() const { return source_.Position(); }
+    std::uint64_t PositionGuess() const { return source_.PositionGuess(); }
     bool TryTake(std::uint64_t from, std::uint64_t to) {
         if (!source_.TryTake(from, to)) return false;
         log_->push_back({from, to});
@@ -119,6 +120,7 @@ TEST(RandomLettersThreads, ALetterWhoseDrawsWereTakenIsDrawnAgain) {
     public:
         explicit OvertakenSource(RandomSource& source) : source_(source) {}
         std::uint64_t Position() const { return source_.Position(); }
+        std::uint64_t PositionGuess() const { return source_.PositionGuess(); }
         bool TryTake(std::uint64_t from, std::uint64_t to) {
             overtaken = source_.Claim(100);
             return source_.TryTake(from, to);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "letter_fill.h"
 #include "letter_kernels.h"
 #include "plain_letters.h"
 #include "random_letters.h"
@@ -98,6 +99,41 @@ TEST_CASE(EveryLevelGivesThePlainLetters) {
     }
     std::printf("  the library runs %s here\n", ToString(qualden::LevelFor(qualden::ReadProcessor())));
     CHECK(ran >= 2);  // plain and at least SSE2 on any x86 this runs on
+}
+
+// A single letter from where the position stands is taken in one atomic
+// step and claims nothing, whatever the position's high word: the 32-bit
+// build reads that position in halves, and halves put together wrongly
+// would send every such call the long way.
+TEST_CASE(ASingleLetterIsTakenInOneStepFromAnyPosition) {
+    class CountingSource {
+    public:
+        explicit CountingSource(std::uint64_t start) : source_(start) {}
+        std::uint64_t Position() const { return source_.Position(); }
+        std::uint64_t PositionGuess() const { return source_.PositionGuess(); }
+        bool TryTake(std::uint64_t from, std::uint64_t to) { return source_.TryTake(from, to); }
+        std::uint64_t Claim(std::uint64_t count) {
+            ++claims;
+            return source_.Claim(count);
+        }
+        void GiveBack(std::uint64_t claimEnd, std::uint64_t used) { source_.GiveBack(claimEnd, used); }
+        int claims = 0;
+
+    private:
+        RandomSource source_;
+    };
+    const std::uint64_t starts[] = {0, 12345, 0x1'0000'0007ull, 0xABCD'0123'0000'4567ull, 0xFFFF'FFFF'7FFF'FFFFull};
+    for (const auto start : starts) {
+        qualden_test::Context context("start ", start);
+        CountingSource source(start);
+        std::uint8_t letter = kGuard;
+        qualden::FillLetters({&letter, 1}, source);
+        std::uint64_t position = start;
+        const auto plain = qualden_test::PlainLetters(1, position);
+        CHECK_EQ(letter, plain[0]);
+        CHECK_EQ(source.Position(), position);
+        CHECK_EQ(source.claims, 0);
+    }
 }
 
 WINE_TEST_MAIN

@@ -1,5 +1,6 @@
 // TestReturnByte and TestReturnStr: letters written into memory the caller
 // owns, and nothing else touched.
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,42 @@ TEST_CASE(ReturnByteCountsUpToTheFirstZeroByte) {
         if (!AllLetters(buffer.data(), count)) CHECK_EQ(Hex(buffer.data(), count), std::string("only letters"));
         CHECK_EQ(Hex(buffer.data() + count, buffer.size() - count),
                  Hex(row.buffer.data() + count, row.buffer.size() - count));
+    }
+}
+
+// Letters that end where their page does: what follows is the next page's
+// to say, and a page the caller cannot read counts as no text, as lstrlenA
+// counts it.
+TEST_CASE(ReturnByteCountsOnPastThePageTheLettersEndOn) {
+    struct Row {
+        const char* story;
+        DWORD nextPage;
+        std::string next;  // the bytes at the start of the next page
+        std::int32_t more;
+    };
+    const Row rows[] = {
+        {"a next page that cannot be read", PAGE_NOACCESS, "", 0},
+        {"a next page that starts with a zero", PAGE_READWRITE, ""s, 0},
+        {"a next page that starts with text", PAGE_READWRITE, "abc"s, 3},
+    };
+    constexpr std::size_t kPage = 4096;
+    for (const auto& row : rows) {
+        qualden_test::Context context(row.story);
+        auto* const pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * kPage, MEM_COMMIT, PAGE_READWRITE));
+        CHECK(pages != nullptr);
+        if (pages == nullptr) continue;
+        std::memcpy(pages + kPage, row.next.c_str(), row.next.size() + 1);
+        DWORD was = 0;
+        CHECK(VirtualProtect(pages + kPage, kPage, row.nextPage, &was));
+        for (const std::int32_t count : {1, 7, 4096}) {
+            qualden_test::Context counted("count ", count);
+            std::int32_t got = -1;
+            const Raised raised = CallRaising([&] { got = Library().returnByte(count, pages + kPage - count); });
+            CHECK_EQ(raised.code, DWORD{0});
+            CHECK_EQ(got, count + row.more);
+            CHECK(AllLetters(pages + kPage - count, static_cast<std::size_t>(count)));
+        }
+        VirtualFree(pages, 0, MEM_RELEASE);
     }
 }
 
