@@ -3,14 +3,15 @@
 # checked out in SOURCE, configured with BUILD_TESTING off, built and packaged
 # without network and with nothing on PATH but the programs given.
 #   offline_build.sh SOURCE PRESET WORK PROGRAM...
-# Leaves the clone and its build in WORK/src, and a copy of the unsigned ZIP
-# in WORK/unsigned, for the tests that take the package further.
+# Leaves the clone and its build in WORK/src, the programs in WORK/tools, and
+# a copy of the unsigned ZIP in WORK/unsigned, for the tests that take the
+# package further.
 set -euo pipefail
 source=$1 preset=$2 work=$3
 shift 3
 
 rm -rf "$work"
-mkdir -p "$work/tools" "$work/home" "$work/unsigned"
+mkdir -p "$work/tools" "$work/unsigned"
 commit=$(git -C "$source" rev-parse HEAD)
 git clone --quiet --no-checkout "$source" "$work/src"
 git -C "$work/src" -c advice.detachedHead=false checkout --quiet "$commit"
@@ -24,35 +25,18 @@ for program in "$@"; do
     ln -s "$found" "$work/tools/$(basename "$program")"
 done
 
-# Stamped with the commit's time, so that the reproducibility test can take
-# this build for one of its two.
-epoch=$(git -C "$work/src" log -1 --format=%ct)
-offline() {
-    (cd "$work/src" && /usr/bin/unshare --map-root-user --net -- /usr/bin/env -i HOME="$work/home" \
-        PATH="$work/tools" LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH="$epoch" "$@")
-}
+# shellcheck source=products_sandbox.sh
+. "$(dirname "$0")/products_sandbox.sh"
+offline() { in_products_sandbox "$work/src" "$work/tools" "$@"; }
 # The namespace's own devices: loopback alone.
 # shellcheck disable=SC2016
 offline sh -c 'exec </proc/net/dev; read -r _; read -r _; while read -r device _; do [ "$device" = lo: ] || exit 1; done' || {
     echo "FAIL: the build's namespace has a network device besides lo"
     exit 1
 }
-# find_program looks in the system's program folders whatever PATH says:
-# those are kept out too, so that nothing is found that PATH does not hold.
-system_bins="/usr/local/sbin;/usr/local/bin;/usr/sbin;/usr/bin;/sbin;/bin"
-offline cmake --preset "$preset" -DBUILD_TESTING=OFF "-DCMAKE_IGNORE_PATH=$system_bins" >"$work/configure.log" 2>&1 || {
-    cat "$work/configure.log"
-    echo "FAIL: configuring the products alone"
-    exit 1
-}
-offline cmake --build --preset "$preset" >"$work/build.log" 2>&1 || {
+build_products "$work/src" "$work/tools" "$preset" "$work/build.log" || {
     tail -n 40 "$work/build.log"
-    echo "FAIL: building the products alone"
-    exit 1
-}
-offline cmake --build --preset "$preset" --target package >"$work/package.log" 2>&1 || {
-    tail -n 40 "$work/package.log"
-    echo "FAIL: making the package"
+    echo "FAIL: configuring, building or packaging the products alone"
     exit 1
 }
 

@@ -15,27 +15,16 @@ offline=$5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The offline build is stamped with the same time.
-SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
-
 unpack() {
     mkdir "$2"
     (cd "$2" && "$cmake" -E tar xf "$1")
 }
-# The products alone, as the offline build makes them and with the same
-# programs: lld writes the path it was started by into each PDB.
-system_bins="/usr/local/sbin;/usr/local/bin;/usr/sbin;/usr/bin;/sbin;/bin"
-same_tools() {
-    env -i HOME="$work" PATH="$offline/tools" LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" "$@"
-}
+# The products alone, in the same sandbox and with the same programs as the
+# offline build: lld writes the path it was started by into each PDB.
+# shellcheck source=products_sandbox.sh
+. "$(dirname "$0")/products_sandbox.sh"
 git clone -q "$source" "$work/second-one"
-(
-    cd "$work/second-one"
-    same_tools cmake --preset "$preset" -DBUILD_TESTING=OFF "-DCMAKE_IGNORE_PATH=$system_bins" >"$work/second-one.log" 2>&1
-    same_tools cmake --build --preset "$preset" >>"$work/second-one.log" 2>&1
-    same_tools cmake --build --preset "$preset" --target package >>"$work/second-one.log" 2>&1
-) || {
+build_products "$work/second-one" "$offline/tools" "$preset" "$work/second-one.log" || {
     tail -n 30 "$work/second-one.log" >&2
     exit 1
 }
