@@ -13,5 +13,5 @@ if [ "${1:-}" = --fix ]; then
     exit 0
 fi
 clang-format-14 --dry-run --Werror "${sources[@]}"
-shellcheck "${scripts[@]}"
+shellcheck --external-sources --source-path=SCRIPTDIR "${scripts[@]}"
 echo "Style: ${#sources[@]} sources formatted, ${#scripts[@]} scripts clean."
