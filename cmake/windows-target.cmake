@@ -41,10 +41,11 @@ endfunction()
 
 # widl stamps each type library with the time it runs and knows nothing of
 # SOURCE_DATE_EPOCH: when that is set, widl runs at that time.
+set(QUALDEN_WIDL_COMMAND ${QUALDEN_WIDL})
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     find_program(QUALDEN_FAKETIME faketime REQUIRED)
     string(TIMESTAMP widl_time "%Y-%m-%d %H:%M:%S" UTC)
-    set(QUALDEN_WIDL ${CMAKE_COMMAND} -E env TZ=UTC ${QUALDEN_FAKETIME} ${widl_time} ${QUALDEN_WIDL})
+    set(QUALDEN_WIDL_COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${QUALDEN_FAKETIME} ${widl_time} ${QUALDEN_WIDL})
 endif()
 
 # Installs the PDB lld writes beside a binary (GCC writes none).
