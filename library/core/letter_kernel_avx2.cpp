@@ -15,11 +15,10 @@ inline __m256i Times125(__m256i k) noexcept {
     return _mm256_mullo_epi32(k, factor);
 }
 
-// The hash of eight counters from its second step on (the first xor-shift
-// done), scaled: floor(k * 125 / 2^24) for the top 24 bits k is the byte at
-// bits 24..31 of each lane, with the rest of the product below it.
+// The hash of eight counters after its first multiply, scaled:
+// floor(k * 125 / 2^24) for the top 24 bits k is the byte at bits 24..31 of
+// each lane, with the rest of the product below it.
 inline __m256i ScaledHigh(__m256i x) noexcept {
-    x = _mm256_mullo_epi32(x, _mm256_set1_epi32(static_cast<int>(qualden::RandomSource::kFirstMultiplier)));
     x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 15));
     x = _mm256_mullo_epi32(x, _mm256_set1_epi32(static_cast<int>(qualden::RandomSource::kSecondMultiplier)));
     x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
@@ -37,42 +36,52 @@ struct Avx2Block {
     // Register i holds the counters of draws i, i + 4, ..., i + 28, so that
     // putting its scaled byte at byte i of each lane leaves all 32 in draw
     // order without a shuffle, across the two halves too.
-    static Drawn Draw(std::uint32_t counter) noexcept {
-        const __m256i first = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(counter)),
-                                               _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28));
-        __m256i c0 = first;
-        __m256i c1 = _mm256_add_epi32(first, _mm256_set1_epi32(1));
-        __m256i c2 = _mm256_add_epi32(first, _mm256_set1_epi32(2));
-        __m256i c3 = _mm256_add_epi32(first, _mm256_set1_epi32(3));
-        if ((counter & 0xFFFFu) <= 0x10000u - kWidth) [[likely]] {
-            // The block's counters share their high half: one word to xor.
-            const __m256i high = _mm256_set1_epi32(static_cast<int>(counter >> 16));
-            c0 = _mm256_xor_si256(c0, high);
-            c1 = _mm256_xor_si256(c1, high);
-            c2 = _mm256_xor_si256(c2, high);
-            c3 = _mm256_xor_si256(c3, high);
-        } else {
-            c0 = _mm256_xor_si256(c0, _mm256_srli_epi32(c0, 16));
-            c1 = _mm256_xor_si256(c1, _mm256_srli_epi32(c1, 16));
-            c2 = _mm256_xor_si256(c2, _mm256_srli_epi32(c2, 16));
-            c3 = _mm256_xor_si256(c3, _mm256_srli_epi32(c3, 16));
+    //
+    // The hash begins with c ^ high for counter c. For a block's first
+    // counter f, a multiple of 32, and draw r of the block that is
+    // (f ^ high & ~31) + (r ^ high & 31), and the first multiply distributes
+    // over the sum: one scalar product a block, added to a product a lane
+    // that the span works out once.
+    class Span {
+    public:
+        explicit Span(std::uint32_t high) noexcept : highBits_(high & ~kInBlock) {
+            const __m256i low = _mm256_set1_epi32(static_cast<int>(high & kInBlock));
+            const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(qualden::RandomSource::kFirstMultiplier));
+            for (int i = 0; i < 4; ++i) {
+                const __m256i draws =
+                    _mm256_add_epi32(_mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28), _mm256_set1_epi32(i));
+                lanes_[i] = _mm256_mullo_epi32(_mm256_xor_si256(draws, low), multiplier);
+            }
         }
-        const __m256i s0 = _mm256_srli_epi32(ScaledHigh(c0), 24);
-        // Bytes 1 and 2 are moved by the multiplier ports, which the hash
-        // leaves idle more than the shift ports: the high half of each lane
-        // brought down by a pair-wise multiply-add, and its top byte brought
-        // down within the half by a high multiply by 2^8.
-        const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-        const __m256i s1 = _mm256_madd_epi16(_mm256_and_si256(ScaledHigh(c1), top), _mm256_set1_epi32(0x10000));
-        const __m256i s2 = _mm256_mulhi_epu16(ScaledHigh(c2), _mm256_set1_epi32(0x1000000));
-        const __m256i s3 = _mm256_and_si256(ScaledHigh(c3), top);
-        const __m256i values = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
-        // With bit 5 set the letters are 97..122, which adding 31 moves to the
-        // signed bytes below -102.
-        const __m256i folded = _mm256_or_si256(values, _mm256_set1_epi8(0x20));
-        const __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(-102), _mm256_add_epi8(folded, _mm256_set1_epi8(31)));
-        return {values, static_cast<std::uint32_t>(_mm256_movemask_epi8(letter))};
-    }
+
+        Drawn Draw(std::uint32_t first) const noexcept {
+            const __m256i block =
+                _mm256_set1_epi32(static_cast<int>((first ^ highBits_) * qualden::RandomSource::kFirstMultiplier));
+            const __m256i s0 = _mm256_srli_epi32(ScaledHigh(_mm256_add_epi32(block, lanes_[0])), 24);
+            // Bytes 1 and 2 are moved by the multiplier ports, which the hash
+            // leaves idle more than the shift ports: the high half of each
+            // lane brought down by a pair-wise multiply-add, and its top byte
+            // brought down within the half by a high multiply by 2^8.
+            const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+            const __m256i s1 = _mm256_madd_epi16(_mm256_and_si256(ScaledHigh(_mm256_add_epi32(block, lanes_[1])), top),
+                                                 _mm256_set1_epi32(0x10000));
+            const __m256i s2 =
+                _mm256_mulhi_epu16(ScaledHigh(_mm256_add_epi32(block, lanes_[2])), _mm256_set1_epi32(0x1000000));
+            const __m256i s3 = _mm256_and_si256(ScaledHigh(_mm256_add_epi32(block, lanes_[3])), top);
+            const __m256i values = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+            // With bit 5 set the letters are 97..122, which adding 5 moves to
+            // the signed bytes above 101; the other values land below it.
+            const __m256i folded = _mm256_or_si256(values, _mm256_set1_epi8(0x20));
+            const __m256i letter =
+                _mm256_cmpgt_epi8(_mm256_add_epi8(folded, _mm256_set1_epi8(5)), _mm256_set1_epi8(101));
+            return {values, static_cast<std::uint32_t>(_mm256_movemask_epi8(letter))};
+        }
+
+    private:
+        static constexpr std::uint32_t kInBlock = kWidth - 1;
+        std::uint32_t highBits_;
+        __m256i lanes_[4];
+    };
 
     static std::size_t Store(const Drawn& drawn, std::uint32_t mask, std::uint8_t* out) noexcept {
         const std::size_t low = StoreGathered(_mm256_castsi256_si128(drawn.values), mask & 0xFFFF, out);

@@ -13,17 +13,21 @@ struct PlainBlock {
         std::uint32_t mask;
     };
 
-    static Drawn Draw(std::uint32_t counter) noexcept {
-        Drawn drawn{};
-        drawn.mask = 0;
-        for (std::size_t i = 0; i < kWidth; ++i) {
-            const std::uint32_t hashed = qualden::RandomSource::Mix(counter + static_cast<std::uint32_t>(i));
-            const std::uint32_t value = qualden::ScaledDraw(hashed >> (32 - qualden::RandomSource::kBits));
-            drawn.values[i] = static_cast<std::uint8_t>(value);
-            drawn.mask |= std::uint32_t{qualden::IsLetterValue(value)} << i;
+    // Nothing the blocks of a span could share that the compiler does not.
+    struct Span {
+        explicit Span(std::uint32_t /*high*/) noexcept {}
+        static Drawn Draw(std::uint32_t first) noexcept {
+            Drawn drawn{};
+            drawn.mask = 0;
+            for (std::size_t i = 0; i < kWidth; ++i) {
+                const std::uint32_t hashed = qualden::RandomSource::Mix(first + static_cast<std::uint32_t>(i));
+                const std::uint32_t value = qualden::ScaledDraw(hashed >> (32 - qualden::RandomSource::kBits));
+                drawn.values[i] = static_cast<std::uint8_t>(value);
+                drawn.mask |= std::uint32_t{qualden::IsLetterValue(value)} << i;
+            }
+            return drawn;
         }
-        return drawn;
-    }
+    };
 
     static std::size_t Store(const Drawn& drawn, std::uint32_t mask, std::uint8_t* out) noexcept {
         return StoreEach(drawn.values, mask, out);

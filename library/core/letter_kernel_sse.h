@@ -22,11 +22,10 @@ struct SseDraws {
         std::uint32_t mask;
     };
 
-    // The hash of four counters from its second step on (the first xor-shift
-    // done), scaled: floor(k * 125 / 2^24) for the top 24 bits k is the byte
-    // at bits 24..31 of each lane, with the rest of the product below it.
+    // The hash of four counters after its first multiply, scaled:
+    // floor(k * 125 / 2^24) for the top 24 bits k is the byte at bits 24..31
+    // of each lane, with the rest of the product below it.
     static __m128i ScaledHigh(__m128i x) noexcept {
-        x = Level::MultiplyLow(x, qualden::RandomSource::kFirstMultiplier);
         x = _mm_xor_si128(x, _mm_srli_epi32(x, 15));
         x = Level::MultiplyLow(x, qualden::RandomSource::kSecondMultiplier);
         x = _mm_xor_si128(x, _mm_srli_epi32(x, 16));
@@ -36,43 +35,51 @@ struct SseDraws {
     // Register i holds the counters of draws i, i + 4, i + 8 and i + 12, so
     // that putting its scaled byte at byte i of each lane leaves all sixteen
     // in draw order without a shuffle.
-    static Drawn Draw(std::uint32_t counter) noexcept {
-        const __m128i first = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(counter)), _mm_setr_epi32(0, 4, 8, 12));
-        __m128i c0 = first;
-        __m128i c1 = _mm_add_epi32(first, _mm_set1_epi32(1));
-        __m128i c2 = _mm_add_epi32(first, _mm_set1_epi32(2));
-        __m128i c3 = _mm_add_epi32(first, _mm_set1_epi32(3));
-        if ((counter & 0xFFFFu) <= 0x10000u - kWidth) [[likely]] {
-            // The block's counters share their high half: one word to xor.
-            const __m128i high = _mm_set1_epi32(static_cast<int>(counter >> 16));
-            c0 = _mm_xor_si128(c0, high);
-            c1 = _mm_xor_si128(c1, high);
-            c2 = _mm_xor_si128(c2, high);
-            c3 = _mm_xor_si128(c3, high);
-        } else {
-            c0 = _mm_xor_si128(c0, _mm_srli_epi32(c0, 16));
-            c1 = _mm_xor_si128(c1, _mm_srli_epi32(c1, 16));
-            c2 = _mm_xor_si128(c2, _mm_srli_epi32(c2, 16));
-            c3 = _mm_xor_si128(c3, _mm_srli_epi32(c3, 16));
+    //
+    // The hash begins with c ^ high for counter c. For a block's first
+    // counter f, a multiple of 16, and draw r of the block that is
+    // (f ^ high & ~15) + (r ^ high & 15), and the first multiply distributes
+    // over the sum: one scalar product a block, added to a product a lane
+    // that the span works out once.
+    class Span {
+    public:
+        explicit Span(std::uint32_t high) noexcept : highBits_(high & ~kInBlock) {
+            const __m128i low = _mm_set1_epi32(static_cast<int>(high & kInBlock));
+            for (int i = 0; i < 4; ++i) {
+                const __m128i draws = _mm_setr_epi32(i, i + 4, i + 8, i + 12);
+                lanes_[i] = Level::MultiplyLow(_mm_xor_si128(draws, low), qualden::RandomSource::kFirstMultiplier);
+            }
         }
-        const __m128i s0 = _mm_srli_epi32(ScaledHigh(c0), 24);
-        // Bytes 1 and 2 are moved by the multiplier ports, which the hash
-        // leaves idle more than the shift ports: the high half of each lane
-        // brought down by a pair-wise multiply-add, and its top byte brought
-        // down within the half by a high multiply by 2^8.
-        const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        const __m128i s1 = _mm_madd_epi16(_mm_and_si128(ScaledHigh(c1), top), _mm_set1_epi32(0x10000));
-        const __m128i s2 = _mm_mulhi_epu16(ScaledHigh(c2), _mm_set1_epi32(0x1000000));
-        const __m128i s3 = _mm_and_si128(ScaledHigh(c3), top);
-        const __m128i values = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
-        return {values, static_cast<std::uint32_t>(_mm_movemask_epi8(LetterBytes(values)))};
-    }
+
+        Drawn Draw(std::uint32_t first) const noexcept {
+            const __m128i block =
+                _mm_set1_epi32(static_cast<int>((first ^ highBits_) * qualden::RandomSource::kFirstMultiplier));
+            const __m128i s0 = _mm_srli_epi32(ScaledHigh(_mm_add_epi32(block, lanes_[0])), 24);
+            // Bytes 1 and 2 are moved by the multiplier ports, which the hash
+            // leaves idle more than the shift ports: the high half of each
+            // lane brought down by a pair-wise multiply-add, and its top byte
+            // brought down within the half by a high multiply by 2^8.
+            const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            const __m128i s1 = _mm_madd_epi16(_mm_and_si128(ScaledHigh(_mm_add_epi32(block, lanes_[1])), top),
+                                              _mm_set1_epi32(0x10000));
+            const __m128i s2 = _mm_mulhi_epu16(ScaledHigh(_mm_add_epi32(block, lanes_[2])), _mm_set1_epi32(0x1000000));
+            const __m128i s3 = _mm_and_si128(ScaledHigh(_mm_add_epi32(block, lanes_[3])), top);
+            const __m128i values = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
+            return {values, static_cast<std::uint32_t>(_mm_movemask_epi8(LetterBytes(values)))};
+        }
+
+    private:
+        static constexpr std::uint32_t kInBlock = kWidth - 1;
+        std::uint32_t highBits_;
+        __m128i lanes_[4];
+    };
 
     // 0xFF in each byte whose 0..124 value is a letter: with bit 5 set, the
-    // letters are 97..122, which adding 31 moves to the signed bytes below -102.
+    // letters are 97..122, which adding 5 moves to the signed bytes above 101;
+    // the other values land below it.
     static __m128i LetterBytes(__m128i values) noexcept {
         const __m128i folded = _mm_or_si128(values, _mm_set1_epi8(0x20));
-        return _mm_cmpgt_epi8(_mm_set1_epi8(-102), _mm_add_epi8(folded, _mm_set1_epi8(31)));
+        return _mm_cmpgt_epi8(_mm_add_epi8(folded, _mm_set1_epi8(5)), _mm_set1_epi8(101));
     }
 };
 
