@@ -14,11 +14,14 @@ namespace {
 // for the levels with byte shuffles, and the number of set bits. Plain arrays
 // rather than std::array, whose members would be functions shared with files
 // built for other levels.
-// Each row is a whole register wide, its upper half unused, so that one
-// aligned load reads it: the 32-bit build of an eight-byte row takes two
-// loads and an insert.
+// Each row is a whole register wide: its low half gathers the low eight bytes
+// of a register, its high half the same bits of the high eight, so that no
+// instruction moves the indices of the high eight. A load from the middle of
+// a row reads that high half first; the padding keeps the last such load
+// inside the table.
 struct GatherTables {
     alignas(16) std::uint8_t indices[256][16];
+    std::uint8_t padding[8];
     std::uint8_t setBits[256];
 };
 
@@ -27,7 +30,11 @@ constexpr GatherTables MakeGatherTables() noexcept {
     for (unsigned mask = 0; mask < 256; ++mask) {
         unsigned taken = 0;
         for (unsigned bit = 0; bit < 8; ++bit) {
-            if (mask & (1u << bit)) tables.indices[mask][taken++] = static_cast<std::uint8_t>(bit);
+            if (mask & (1u << bit)) {
+                tables.indices[mask][taken] = static_cast<std::uint8_t>(bit);
+                tables.indices[mask][8 + taken] = static_cast<std::uint8_t>(8 + bit);
+                ++taken;
+            }
         }
         tables.setBits[mask] = static_cast<std::uint8_t>(taken);
     }
@@ -45,8 +52,7 @@ inline std::size_t StoreGathered(__m128i values, std::uint32_t mask, std::uint8_
     const std::uint32_t low = mask & 0xFF;
     const std::uint32_t high = (mask >> 8) & 0xFF;
     const __m128i lowIndices = _mm_load_si128(reinterpret_cast<const __m128i*>(kGather[low]));
-    const __m128i highIndices =
-        _mm_add_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kGather[high])), _mm_set1_epi8(8));
+    const __m128i highIndices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kGather[high][8]));
     const std::size_t lowCount = kSetBits[low];
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(values, lowIndices));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + lowCount), _mm_shuffle_epi8(values, highIndices));
