@@ -56,77 +56,84 @@ template <class Block>
 qualden::FillResult FillWith(std::uint64_t position, std::uint64_t limit, std::uint8_t* out,
                              std::size_t count) noexcept {
     constexpr std::uint32_t kWidth = Block::kWidth;
-    std::size_t filled = 0;
+    std::uint8_t* next = out;
+    std::uint8_t* const outEnd = out + count;
     std::uint64_t used = 0;
-    while (filled < count && used < limit) {
+    while (next != outEnd && used < limit) {
         const CounterSpan counters = SpanAt(position + used, limit - used);
         const typename Block::Span span(counters.first >> 16);
-        std::uint8_t* next = out + filled;
-
-        const std::uint32_t skip = counters.first % kWidth;
-        if (skip == 0 && counters.draws >= kWidth && count - filled >= kWidth) {
-            // Whole blocks while their stores stay inside out[0, count). The
-            // count of blocks is kept apart from the counter, so that in the
-            // 32-bit build the counter, which the draws need, keeps its
-            // register and the count is what goes to the stack.
-            std::uint8_t* const lastWhole = out + (count - kWidth);
-            const std::uint32_t blocks = counters.draws / kWidth;
-            std::uint32_t done = 0;
-            std::uint32_t first = counters.first;
-            if constexpr (Block::kDrawAhead) {
-                // Each block is drawn one turn ahead of its store, so that the
-                // hash of the next overlaps the compaction of this one. The
-                // store is written first: then only its block is live across
-                // it, which the 32-bit build's eight vector registers need.
-                auto drawn = span.Draw(first);
-                while (done < blocks && next <= lastWhole) {
-                    next += Block::Store(drawn, drawn.mask, next);
-                    first += kWidth;
-                    drawn = span.Draw(first);
-                    ++done;
+        const std::uint32_t end = counters.first + counters.draws;  // may wrap to 0
+        std::uint32_t first = counters.first;
+        while (first != end && next != outEnd) {
+            const std::uint32_t skip = first % kWidth;
+            const std::uint32_t left = end - first;
+            const auto room = static_cast<std::size_t>(outEnd - next);
+            if (skip == 0 && left >= kWidth && room >= kWidth) {
+                // Whole blocks, as many as the span holds and as stay inside
+                // out[0, count) however many letters each gives, so that the
+                // loop has one bound; the next turn goes on from where it ends.
+                const std::uint32_t blocks =
+                    left / kWidth < room / kWidth ? left / kWidth : static_cast<std::uint32_t>(room / kWidth);
+                const std::uint32_t stop = first + blocks * kWidth;  // may wrap to 0
+                if constexpr (Block::kDrawAhead) {
+                    // Two blocks a turn, each drawn a block or more ahead of
+                    // its store, so that hashes overlap the compaction before
+                    // them. The counter passes through an empty asm at the end
+                    // of each turn: otherwise the compiler trades it for a
+                    // count of the blocks left, and the 32-bit build keeps
+                    // both on the stack.
+                    auto drawn = span.Draw(first);
+                    while (stop - first >= 2 * kWidth) {
+                        const auto second = span.Draw(first + kWidth);
+                        next += Block::Store(drawn, drawn.mask, next);
+                        drawn = span.Draw(first + 2 * kWidth);
+                        next += Block::Store(second, second.mask, next);
+                        first += 2 * kWidth;
+                        __asm__("" : "+r"(first));
+                    }
+                    if (first != stop) {
+                        next += Block::Store(drawn, drawn.mask, next);
+                        first += kWidth;
+                    }
+                } else {
+                    do {
+                        const auto drawn = span.Draw(first);
+                        next += Block::Store(drawn, drawn.mask, next);
+                        first += kWidth;
+                    } while (first != stop);
                 }
-            } else {
-                while (done < blocks && next <= lastWhole) {
-                    const auto drawn = span.Draw(first);
-                    next += Block::Store(drawn, drawn.mask, next);
-                    first += kWidth;
-                    ++done;
-                }
+                continue;
             }
-            filled = static_cast<std::size_t>(next - out);
-            used += std::uint64_t{done} * kWidth;
-            continue;
-        }
 
-        // Part of one block: the draws [skip, end) of the block that holds
-        // the span's first counter. Staged on the stack unless a whole
-        // block's stores fit, and cut at the draw that gives the last letter
-        // wanted.
-        const std::uint32_t end = kWidth - skip < counters.draws ? kWidth : skip + counters.draws;
-        const auto drawn = span.Draw(counters.first - skip);
-        std::uint32_t valid = drawn.mask >> skip << skip;
-        if (end < kWidth) valid &= (std::uint32_t{1} << end) - 1;
-        const std::size_t wanted = count - filled;
-        if (wanted >= kWidth) {
-            filled += Block::Store(drawn, valid, next);
-            used += end - skip;
-            continue;
+            // Part of one block: its draws [skip, stop). Staged on the stack
+            // unless a whole block's stores fit, and cut at the draw that
+            // gives the last letter wanted.
+            const std::uint32_t stop = kWidth - skip < left ? kWidth : skip + left;
+            const auto drawn = span.Draw(first - skip);
+            std::uint32_t valid = drawn.mask >> skip << skip;
+            if (stop < kWidth) valid &= (std::uint32_t{1} << stop) - 1;
+            if (room >= kWidth) {
+                next += Block::Store(drawn, valid, next);
+                first += stop - skip;
+                continue;
+            }
+            alignas(32) std::uint8_t staged[kWidth];
+            const std::size_t got = Block::Store(drawn, valid, staged);
+            if (got >= room) {
+                std::uint32_t rest = valid;
+                for (std::size_t dropped = 1; dropped < room; ++dropped) rest &= rest - 1;
+                std::memcpy(next, staged, room);
+                next = outEnd;
+                first += static_cast<std::uint32_t>(__builtin_ctz(rest)) + 1 - skip;
+                break;
+            }
+            std::memcpy(next, staged, got);
+            next += got;
+            first += stop - skip;
         }
-        alignas(32) std::uint8_t staged[kWidth];
-        const std::size_t got = Block::Store(drawn, valid, staged);
-        if (got >= wanted) {
-            std::uint32_t rest = valid;
-            for (std::size_t dropped = 1; dropped < wanted; ++dropped) rest &= rest - 1;
-            std::memcpy(next, staged, wanted);
-            filled += wanted;
-            used += static_cast<std::uint32_t>(__builtin_ctz(rest)) + 1 - skip;
-            break;
-        }
-        std::memcpy(next, staged, got);
-        filled += got;
-        used += end - skip;
+        used += first - counters.first;
     }
-    return {filled, used};
+    return {static_cast<std::size_t>(next - out), used};
 }
 
 }  // namespace
