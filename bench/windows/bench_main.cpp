@@ -116,7 +116,7 @@ struct Baseline {
 };
 
 const Baseline kBaselines[] = {
-    {"the careful loop (xoshiro128++, floor(r*125), rejection, branch-free store)", CarefulCall, ">= 3x"},
+    {"the careful loop (xoshiro128++, floor(r*125), rejection, branch-free store)", CarefulCall, ">= 7x"},
     {"memset of the same buffer", MemsetCall, "(report)"},
     {"the 6-bit loop (one 6-bit value per word, >= 52 rejected)", SixBitCall, "(report)"},
     {"std::mt19937 with uniform_int_distribution(0, 51)", Mt19937Call, "(report)"},
