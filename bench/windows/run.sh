@@ -2,7 +2,7 @@
 # Builds the binaries and runs the Windows benchmark under Wine; prints a
 # table of figures, each against a baseline measured in the same run, as the
 # median and the spread of its rounds. Then the core cycles per letter of the
-# kernels natively, when the native build has its benchmark.
+# kernels natively, built by the same compiler.
 #   bench/windows/run.sh [win32|win64] [BUILD_DIR] [ROWS]
 # (default: win32, build/<preset>, every row; ROWS picks groups of rows, e.g.
 # letters,cycles,small, and skips the native part)
@@ -22,6 +22,16 @@ trap 'cmake/wine-env.sh teardown "$state"' EXIT
 cmake/wine-run.sh "$state" "$build/bin/qualden_bench.exe" "$rows"
 [[ -z $rows ]] || exit 0
 
-if [[ -f build/native/build.ninja ]] && cmake --build build/native --target letters_benchmark >/dev/null 2>&1; then
-    build/native/bench/native/letters_benchmark --cycles
+# The kernels natively, built by the compiler of the binaries measured above:
+# clang for the products' presets, GCC (the native build, when there is one)
+# for the GCC presets. Without Google Benchmark there is nothing to run.
+if [[ $preset == *-gcc ]]; then
+    [[ -f build/native/build.ninja ]] || exit 0
+    native=build/native
+    cmake --build "$native" --target letters_benchmark >/dev/null 2>&1 || exit 0
+else
+    native=build/native-bench
+    cmake --preset native-bench >/dev/null
+    cmake --build --preset native-bench >/dev/null 2>&1 || exit 0
 fi
+"$native/bench/native/letters_benchmark" --cycles
