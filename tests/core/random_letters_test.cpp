@@ -64,6 +64,12 @@ std::string LevelName(const testing::TestParamInfo<SimdLevel>& info) {
     return "Unknown";
 }
 
+// The position with high word `high` whose draw hashes `counter`.
+std::uint64_t WhereCounterIs(std::uint32_t high, std::uint32_t counter) {
+    const std::uint32_t low = counter - RandomSource::HighWordOffset(std::uint64_t{high} << 32);
+    return std::uint64_t{high} << 32 | low;
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, testing::ValuesIn(qualden::kSimdLevels), LevelName);
@@ -152,10 +158,14 @@ TEST_P(EveryLevel, ContinuesOneSequenceAcrossCalls) {
 }
 
 // Every level must give the plain algorithm's letters byte for byte and stop
-// on the same draw, wherever it starts: also where the counter's low word or
-// the whole position wraps.
+// on the same draw, wherever it starts: also where the position's low word or
+// the whole position wraps, and where the hashed counter crosses into a new
+// high half or wraps itself.
 TEST_P(EveryLevel, MatchesThePlainAlgorithm) {
     const std::uint64_t starts[] = {
+        WhereCounterIs(0, 0x0000FFF5u),
+        WhereCounterIs(0, 0xFFFFFFC3u),
+        WhereCounterIs(0x12345678u, 0xFFFFFFFFu),
         0,
         1,
         63,
