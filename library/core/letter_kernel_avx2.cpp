@@ -44,7 +44,7 @@ struct Avx2Block {
     // that the span works out once.
     class Span {
     public:
-        explicit Span(std::uint32_t high) noexcept : highBits_(high & ~kInBlock) {
+        explicit Span(std::uint32_t high) noexcept : highBits_(high & ~kInBlock), lanes_{} {
             const __m256i low = _mm256_set1_epi32(static_cast<int>(high & kInBlock));
             const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(qualden::RandomSource::kFirstMultiplier));
             for (int i = 0; i < 4; ++i) {

@@ -43,7 +43,7 @@ struct SseDraws {
     // that the span works out once.
     class Span {
     public:
-        explicit Span(std::uint32_t high) noexcept : highBits_(high & ~kInBlock) {
+        explicit Span(std::uint32_t high) noexcept : highBits_(high & ~kInBlock), lanes_{} {
             const __m128i low = _mm_set1_epi32(static_cast<int>(high & kInBlock));
             for (int i = 0; i < 4; ++i) {
                 const __m128i draws = _mm_setr_epi32(i, i + 4, i + 8, i + 12);
