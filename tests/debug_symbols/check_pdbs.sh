@@ -15,11 +15,8 @@ trap 'rm -rf "$stage"' EXIT
 "$cmake" --install "$build" --prefix "$stage" >/dev/null
 bin=$stage/bin
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 
 # The GUID as the PDB prints it, from the 16 bytes of the debug directory:
 # the first three fields are stored little-endian.

@@ -33,11 +33,8 @@ windows_path() {
     path=$(realpath "$1")
     echo "Z:${path//\//\\}"
 }
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 
 program_files="Program Files" system=system32
 if [ "$bits" = 32 ] && [ "$arch" = win64 ]; then program_files="Program Files (x86)" system=syswow64; fi

@@ -35,14 +35,14 @@ unpack "$work/second-one/build/$preset/package/$zip" "$work/second-unpacked"
 
 first=$offline/src/build/$preset
 second=$work/second-one/build/$preset
-failures=0
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 compare() {
     if cmp -s "$1/$3" "$2/$3"; then
         echo "same: $3"
         return
     fi
-    echo "FAIL: $3 differs" >&2
-    failures=$((failures + 1))
+    fail "$3 differs"
     if [[ $3 == *.pdb ]]; then
         diff <("$pdbutil" dump -all "$1/$3" 2>&1) <("$pdbutil" dump -all "$2/$3" 2>&1) | head -n 20 >&2 || true
     fi
@@ -52,18 +52,14 @@ for file in bin/Qualden.dll bin/Varnick.exe bin/Qualden.pdb bin/Varnick.pdb; do
     compare "$first" "$second" "$file"
 done
 mapfile -t libraries < <(cd "$first" && find library -maxdepth 1 \( -name '*.dll.a' -o -name '*.lib' \) | sort)
-[ ${#libraries[@]} -gt 0 ] || {
-    echo "FAIL: no import library" >&2
-    failures=$((failures + 1))
-}
+[ ${#libraries[@]} -gt 0 ] || fail "no import library"
 for file in "${libraries[@]}"; do
     compare "$first" "$second" "$file"
 done
 
 mapfile -t members < <(cd "$work/first-unpacked" && find . -type f | sort)
 if [ "$(cd "$work/second-unpacked" && find . -type f | sort)" != "$(printf '%s\n' "${members[@]}")" ]; then
-    echo "FAIL: the two ZIPs hold different files" >&2
-    failures=$((failures + 1))
+    fail "the two ZIPs hold different files"
 fi
 for member in "${members[@]}"; do
     compare "$work/first-unpacked" "$work/second-unpacked" "${member#./}"

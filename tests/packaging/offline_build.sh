@@ -41,11 +41,8 @@ build_products "$work/src" "$work/tools" "$preset" "$work/build.log" || {
 }
 
 build=$work/src/build/$preset
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 # The products and nothing of the tests: no other program or library.
 built=$(cd "$build/bin" && find . -maxdepth 1 \( -name '*.exe' -o -name '*.dll' \) | sed 's|^\./||' | sort | tr '\n' ' ')
 [ "$built" = "Qualden.dll Varnick.exe " ] || fail "bin/ holds $built, wanted Qualden.dll Varnick.exe"

@@ -11,11 +11,8 @@ keys=$work/signing
 rm -rf "$keys" "$work/signed"
 mkdir -p "$keys" "$work/signed"
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 openssl_quiet() { openssl "$@" 2>>"$keys/openssl.log" >/dev/null; }
 
 # A certificate authority, a code-signing certificate it issued, and a second
