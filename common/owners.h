@@ -49,6 +49,7 @@ inline void CloseKey(HKEY key) noexcept { RegCloseKey(key); }
 inline void FreeLibraryQuietly(HMODULE module) noexcept { FreeLibrary(module); }
 inline void DeleteFontObject(HFONT font) noexcept { DeleteObject(font); }
 inline void FreeBstr(BSTR text) noexcept { SysFreeString(text); }
+inline void UnmapViewQuietly(void* view) noexcept { UnmapViewOfFile(view); }
 }  // namespace detail
 
 using unique_handle = unique_any<HANDLE, detail::CloseHandleQuietly>;
@@ -56,6 +57,7 @@ using unique_hkey = unique_any<HKEY, detail::CloseKey>;
 using unique_hmodule = unique_any<HMODULE, detail::FreeLibraryQuietly>;
 using unique_hfont = unique_any<HFONT, detail::DeleteFontObject>;
 using unique_bstr = unique_any<BSTR, detail::FreeBstr>;
+using unique_view = unique_any<void*, detail::UnmapViewQuietly>;  // a mapped view of a section
 
 // A VARIANT that starts empty and is cleared by the usual variant rules.
 class unique_variant {

@@ -35,9 +35,6 @@ PrivateLine privatePosition;
 
 std::atomic<std::atomic<std::uint64_t>*> chosen{nullptr};
 
-void UnmapQuietly(void* view) noexcept { UnmapViewOfFile(view); }
-using unique_view = unique_any<void*, UnmapQuietly>;
-
 // kNamePrefix and the process id in hex; nothing here allocates.
 void SectionName(wchar_t (&name)[64]) noexcept {
     std::size_t length = 0;

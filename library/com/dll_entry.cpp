@@ -12,7 +12,7 @@
 namespace {
 
 constexpr qualden::com::ServerDescription kServer{
-    LIBID_Qualden, QUALDEN_TYPELIB_MAJOR, QUALDEN_TYPELIB_MINOR,   0,
+    LIBID_Qualden, QUALDEN_TYPELIB_MAJOR, QUALDEN_TYPELIB_MINOR,   QUALDEN_TYPELIB_LCID,
     CLSID_Class1,  QUALDEN_PROG_ID,       QUALDEN_THREADING_MODEL, IID__Class1,
 };
 

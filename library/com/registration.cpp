@@ -120,7 +120,7 @@ LSTATUS DeleteTree(const KeyText& path) noexcept {
 }
 
 LSTATUS DeleteValue(const ClassValue& row) noexcept {
-    return sys::regDeleteKeyValue.Get()(HKEY_CLASSES_ROOT, row.key.text, row.name);
+    return row.key.ok ? sys::regDeleteKeyValue.Get()(HKEY_CLASSES_ROOT, row.key.text, row.name) : ERROR_INVALID_NAME;
 }
 
 // The key's default value, if it is a string, as written.
