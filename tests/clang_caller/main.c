@@ -123,6 +123,45 @@ static void ReturnStr(void) {
     }
 }
 
+/* A guarded call inside a guarded call: the inner one catches its own raise,
+ * and the outer one is still the guard for the raise after it. */
+static DWORD innerRaised;
+
+static void CallNested(void* context) {
+    AddCall inner = {INT32_MAX, 1, 0};
+    innerRaised = QualdenCallCatching(CallAdd, &inner);
+    CallAdd(context);
+}
+
+/* Another party's exception, continued by that party's own handler, added
+ * after the header's: the guard must let it pass. */
+enum { ForeignCode = 0xE0001234 };
+static int foreignSeen;
+
+static LONG CALLBACK ContinueForeign(EXCEPTION_POINTERS* info) {
+    if (info->ExceptionRecord->ExceptionCode != ForeignCode) return EXCEPTION_CONTINUE_SEARCH;
+    ++foreignSeen;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+static void CallRaisingForeign(void* context) {
+    RaiseException(ForeignCode, 0, 0, NULL);
+    CallAdd(context);
+}
+
+static void Catching(void) {
+    AddCall outer = {INT32_MIN, -1, 777};
+    CHECK_CODE("nested guarded calls, outer", QualdenCallCatching(CallNested, &outer), QUALDEN_E_OVERFLOW);
+    CHECK_CODE("nested guarded calls, inner", innerRaised, QUALDEN_E_OVERFLOW);
+
+    PVOID handler = AddVectoredExceptionHandler(0, ContinueForeign);
+    AddCall call = {2, 3, 0};
+    CHECK_CODE("another party's exception", QualdenCallCatching(CallRaisingForeign, &call), 0);
+    Check(foreignSeen > 0, "another party's exception", "its own handler never saw it");
+    CHECK_INT("another party's exception, the call went on", call.sum, 5);
+    RemoveVectoredExceptionHandler(handler);
+}
+
 /* Checks one box export: the box it showed and the empty VARIANT it gave back. */
 static void CheckBox(const char* what, const SeenBox* seen, const WCHAR* text, bool hasIcon, const VARIANT* result,
                      const VARIANT* record) {
@@ -168,6 +207,7 @@ static void MsgboxVB(void) {
 
 int main(void) {
     AddNum();
+    Catching();
     ReturnByte();
     ReturnStr();
     Msgbox();

@@ -50,6 +50,7 @@ DWORD ProtectionOf(State state) {
 }
 
 bool Readable(State state) { return state != State::Guard && state != State::Reserved; }
+bool Writable(State state) { return state == State::ReadWrite || state == State::ExecuteReadWrite; }
 
 // One reservation laid out in stretches of pages, each committed with its
 // own protection (or left reserved), every readable byte a sentinel.
@@ -76,6 +77,16 @@ public:
 
     unsigned char* base() const { return base_; }
     std::size_t size() const { return size_; }
+
+    // The bytes from the base up to the first page that cannot take letters.
+    std::size_t WritableBytes() const {
+        std::size_t bytes = 0;
+        for (const auto& stretch : stretches_) {
+            if (!Writable(stretch.state)) break;
+            bytes += stretch.pages * kPage;
+        }
+        return bytes;
+    }
 
     // Every readable byte in hex, and each page's state as the system reports
     // it: what a write or a touch of any page would change.
@@ -152,11 +163,7 @@ TEST_CASE(RoomThatIsNotAllWritableTakesNothing) {
             const Pages pages(row.layout);
             // The buffer starts so that its letters run one byte into the first
             // page that cannot take them, or at the base.
-            std::size_t firstBad = 0;
-            for (const auto& stretch : row.layout) {
-                if (stretch.state != State::ReadWrite && stretch.state != State::ExecuteReadWrite) break;
-                firstBad += stretch.pages * kPage;
-            }
+            const std::size_t firstBad = pages.WritableBytes();
             const auto need = static_cast<std::size_t>(row.count);
             const std::size_t start = need <= firstBad + 1 && firstBad != 0 ? firstBad + 1 - need : 0;
             char* const buffer = reinterpret_cast<char*>(pages.base() + start);
@@ -193,10 +200,7 @@ TEST_CASE(RoomThatIsAllThereTakesTheLetters) {
         for (const Export which : {Export::ReturnByte, Export::ReturnStr}) {
             qualden_test::Context context(row.story, ", ", NameOf(which));
             const Pages pages(row.layout);
-            std::size_t writable = 0;
-            for (const auto& stretch : row.layout) {
-                if (stretch.state != State::Guard) writable += stretch.pages * kPage;
-            }
+            const std::size_t writable = pages.WritableBytes();
             const std::size_t need = RoomFor(which, row.count);
             unsigned char* const buffer = pages.base() + writable - need;
             if (which == Export::ReturnByte) buffer[need - 1] = 0;

@@ -46,7 +46,8 @@ DWORD RunAndWait(const std::wstring& commandLine, DWORD timeoutMs) {
     return code == STILL_ACTIVE ? kDidNotRun : code;
 }
 
-CapturedRun RunCapturing(std::wstring commandLine, const std::wstring& folder, DWORD timeoutMs) {
+CapturedRun RunCapturing(std::wstring commandLine, const std::wstring& folder, DWORD timeoutMs,
+                         const std::function<void(const ChildProcess&)>& whileRunning) {
     CapturedRun run;
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -61,6 +62,7 @@ CapturedRun RunCapturing(std::wstring commandLine, const std::wstring& folder, D
     writer.reset();  // the child holds the only write end now, so reading ends with it
     if (!child.started()) return run;
     run.started = true;
+    if (whileRunning) whileRunning(child);
     const DWORD code = child.WaitForExit(timeoutMs);
     // A child that hangs is ended, and reported as not having run.
     if (code == STILL_ACTIVE) child.End();

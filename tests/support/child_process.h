@@ -1,6 +1,7 @@
 #pragma once
 // A process a test starts, and starting one to wait for its exit code.
 
+#include <functional>
 #include <string>
 
 #include <windows.h>
@@ -47,7 +48,10 @@ struct CapturedRun {
 };
 
 // Runs `commandLine` in `folder` (empty: this process's current directory)
-// with its standard output captured, to its end or for `timeoutMs`.
-CapturedRun RunCapturing(std::wstring commandLine, const std::wstring& folder = {}, DWORD timeoutMs = 60000);
+// with its standard output captured, to its end or for `timeoutMs`;
+// `whileRunning`, when given, is called once the child has started, before
+// the wait (to answer the windows it shows, say).
+CapturedRun RunCapturing(std::wstring commandLine, const std::wstring& folder = {}, DWORD timeoutMs = 60000,
+                         const std::function<void(const ChildProcess&)>& whileRunning = {});
 
 }  // namespace qualden_test
