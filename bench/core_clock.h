@@ -42,4 +42,13 @@ double CoreCyclesPerSecond(Now&& now) {
     return rates[kChains / 2];
 }
 
+// Runs `work` between two measurements of the core's clock and returns their
+// mean, the cycles per second to count its time in.
+template <class Now, class Work>
+double CoreCyclesPerSecondAround(Now&& now, Work&& work) {
+    const double before = CoreCyclesPerSecond(now);
+    work();
+    return (before + CoreCyclesPerSecond(now)) / 2;
+}
+
 }  // namespace bench

@@ -13,10 +13,14 @@
 
 #include "baseline_letters.h"
 #include "core_clock.h"
+#include "spread.h"
 #include "letter_kernels.h"
 #include "random_letters.h"
 
 namespace {
+
+using bench::Spread;
+using bench::SpreadOf;
 
 constexpr std::int32_t kCount = 1'000'000;
 
@@ -76,15 +80,6 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-struct Spread {
-    double min, median, max;
-};
-
-Spread SpreadOf(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return {samples.front(), samples[samples.size() / 2], samples.back()};
-}
-
 // Seconds per letter of `fill` at `letters` a call: the median of calls
 // timed one by one, over about four million letters, so that a call the
 // system preempted does not count.
@@ -126,21 +121,22 @@ void PrintCyclesPerLetter() {
         std::vector<double> cycles[kLevels];
         std::vector<double> timesCareful[kLevels];
         for (int round = 0; round < kRounds; ++round) {
-            const double before = bench::CoreCyclesPerSecond(SteadySeconds);
-            const double carefulSeconds = SecondsPerLetter(letters, [&] {
-                bench::CarefulLetters(static_cast<std::int32_t>(letters), careful.data(), engine);
-                benchmark::DoNotOptimize(careful.data());
-            });
+            double carefulSeconds = 0;
             double seconds[kLevels] = {};
-            for (std::size_t l = 0; l < kLevels; ++l) {
-                if (!qualden::LevelSupported(qualden::kSimdLevels[l])) continue;
-                const auto fill = qualden::KernelFor(qualden::kSimdLevels[l]);
-                seconds[l] = SecondsPerLetter(letters, [&] {
-                    benchmark::DoNotOptimize(
-                        qualden::RandomLetters(static_cast<std::int32_t>(letters), out.data(), source, fill));
+            const double hz = bench::CoreCyclesPerSecondAround(SteadySeconds, [&] {
+                carefulSeconds = SecondsPerLetter(letters, [&] {
+                    bench::CarefulLetters(static_cast<std::int32_t>(letters), careful.data(), engine);
+                    benchmark::DoNotOptimize(careful.data());
                 });
-            }
-            const double hz = (before + bench::CoreCyclesPerSecond(SteadySeconds)) / 2;
+                for (std::size_t l = 0; l < kLevels; ++l) {
+                    if (!qualden::LevelSupported(qualden::kSimdLevels[l])) continue;
+                    const auto fill = qualden::KernelFor(qualden::kSimdLevels[l]);
+                    seconds[l] = SecondsPerLetter(letters, [&] {
+                        benchmark::DoNotOptimize(
+                            qualden::RandomLetters(static_cast<std::int32_t>(letters), out.data(), source, fill));
+                    });
+                }
+            });
             clock.push_back(hz / 1e9);
             carefulCycles.push_back(carefulSeconds * hz);
             for (std::size_t l = 0; l < kLevels; ++l) {

@@ -167,14 +167,16 @@ void MeasureCycles(const Exports& library) {
     library.returnByte(kLetters, buffer.data());
     for (int round = 0; round < kCycleRounds; ++round) {
         const auto now = [] { return static_cast<double>(bench::CounterNow()) / bench::CounterFrequency(); };
-        const double before = bench::CoreCyclesPerSecond(now);
-        long long start = bench::CounterNow();
-        library.returnByte(kLetters, buffer.data());
-        const double oursSeconds = bench::SecondsSince(start);
-        start = bench::CounterNow();
-        CarefulCall(kLetters, buffer.data());
-        const double carefulSeconds = bench::SecondsSince(start);
-        const double hz = (before + bench::CoreCyclesPerSecond(now)) / 2;
+        double oursSeconds = 0;
+        double carefulSeconds = 0;
+        const double hz = bench::CoreCyclesPerSecondAround(now, [&] {
+            long long start = bench::CounterNow();
+            library.returnByte(kLetters, buffer.data());
+            oursSeconds = bench::SecondsSince(start);
+            start = bench::CounterNow();
+            CarefulCall(kLetters, buffer.data());
+            carefulSeconds = bench::SecondsSince(start);
+        });
         ours.push_back(oursSeconds * hz / kLetters);
         careful.push_back(carefulSeconds * hz / kLetters);
     }

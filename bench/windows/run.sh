@@ -24,14 +24,15 @@ cmake/wine-run.sh "$state" "$build/bin/qualden_bench.exe" "$rows"
 
 # The kernels natively, built by the compiler of the binaries measured above:
 # clang for the products' presets, GCC (the native build, when there is one)
-# for the GCC presets. Without Google Benchmark there is nothing to run.
+# for the GCC presets. Without Google Benchmark the native build has no
+# benchmark to run.
 if [[ $preset == *-gcc ]]; then
     [[ -f build/native/build.ninja ]] || exit 0
     native=build/native
-    cmake --build "$native" --target letters_benchmark >/dev/null 2>&1 || exit 0
 else
     native=build/native-bench
     cmake --preset native-bench >/dev/null
-    cmake --build --preset native-bench >/dev/null 2>&1 || exit 0
 fi
+grep -q '^letters_benchmark:' <<<"$(cmake --build "$native" --target help)" || exit 0
+cmake --build "$native" --target letters_benchmark >/dev/null
 "$native/bench/native/letters_benchmark" --cycles

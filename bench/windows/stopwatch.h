@@ -1,12 +1,12 @@
 #pragma once
-// Timing with the performance counter, and the spread of repeated runs.
+// Timing with the performance counter, in pairs of runs taken in turns.
 
-#include <algorithm>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include <windows.h>
+
+#include "spread.h"
 
 namespace bench {
 
@@ -23,40 +23,6 @@ inline long long CounterNow() {
 }
 
 inline double SecondsSince(long long start) { return static_cast<double>(CounterNow() - start) / CounterFrequency(); }
-
-// The least, the middle and the greatest of some samples.
-struct Spread {
-    double min;
-    double median;
-    double max;
-
-    Spread Times(double factor) const { return {min * factor, median * factor, max * factor}; }
-    // `numerator` divided by each sample: a rate from times.
-    Spread Into(double numerator) const { return {numerator / max, numerator / median, numerator / min}; }
-};
-
-inline Spread SpreadOf(std::vector<double> samples) {
-    if (samples.empty()) return {0.0, 0.0, 0.0};
-    std::sort(samples.begin(), samples.end());
-    const std::size_t middle = samples.size() / 2;
-    const double median = samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2.0;
-    return {samples.front(), median, samples.back()};
-}
-
-inline double Median(std::vector<double> samples) { return SpreadOf(std::move(samples)).median; }
-
-// Two measurements taken in turns, and first / second of each turn.
-struct PairSpread {
-    Spread first;
-    Spread second;
-    Spread ratio;
-};
-
-inline PairSpread SpreadOfPairs(const std::vector<double>& first, const std::vector<double>& second) {
-    std::vector<double> ratio;
-    for (std::size_t i = 0; i < first.size(); ++i) ratio.push_back(first[i] / second[i]);
-    return {SpreadOf(first), SpreadOf(second), SpreadOf(ratio)};
-}
 
 // Seconds of one run of each of `a` and `b`, taken in turns so that both see
 // the same state of the machine, over `repeats` pairs.
