@@ -16,18 +16,23 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     endforeach()
 endif()
 
+# Builds OUTPUT, a tool for this machine that a build step runs, from SOURCE.
+find_program(QUALDEN_HOST_CXX NAMES c++ g++ REQUIRED)
+function(qualden_host_tool output source comment)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${QUALDEN_HOST_CXX} -std=c++17 -O1 ${QUALDEN_CXX_WARNING_FLAGS} -o ${output} ${source}
+        DEPENDS ${source}
+        COMMENT "${comment}"
+        VERBATIM)
+endfunction()
+
 # lld 14 writes every export directory with ordinal base 0, and so an empty
 # slot 0; a tool built for this machine gives a library the base GNU ld does,
 # its lowest ordinal.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    find_program(QUALDEN_HOST_CXX NAMES c++ g++ REQUIRED)
     set(QUALDEN_ONE_BASED_EXPORTS ${CMAKE_BINARY_DIR}/tools/one_based_exports)
-    add_custom_command(OUTPUT ${QUALDEN_ONE_BASED_EXPORTS}
-        COMMAND ${QUALDEN_HOST_CXX} -std=c++17 -O1 ${QUALDEN_CXX_WARNING_FLAGS} -o ${QUALDEN_ONE_BASED_EXPORTS}
-                ${PROJECT_SOURCE_DIR}/tools/export_base/one_based_exports.cpp
-        DEPENDS ${PROJECT_SOURCE_DIR}/tools/export_base/one_based_exports.cpp
-        COMMENT "Building the export base tool for the build machine"
-        VERBATIM)
+    qualden_host_tool(${QUALDEN_ONE_BASED_EXPORTS} ${PROJECT_SOURCE_DIR}/tools/export_base/one_based_exports.cpp
+        "Building the export base tool for the build machine")
     add_custom_target(one_based_exports DEPENDS ${QUALDEN_ONE_BASED_EXPORTS})
 endif()
 function(qualden_one_based_exports target)
