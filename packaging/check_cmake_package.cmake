@@ -4,27 +4,14 @@
 # asking for version 2.0, are turned away.
 #   cmake -DBUILD_DIR=... -DTOOLCHAIN=... -DGENERATOR=... -DCONSUMER=... -DWINE_RUN=... -DWINE_STATE=...
 #         -P check_cmake_package.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/consumer-check.cmake)
 set(work ${BUILD_DIR}/cmake-package-check)
-set(installed ${work}/installed)
-file(REMOVE_RECURSE ${work})
-
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${installed}
-    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+install_for_consumers(${work})
 foreach(file QualdenConfig.cmake QualdenConfigVersion.cmake)
     if(NOT EXISTS ${installed}/lib/cmake/Qualden/${file})
         message(FATAL_ERROR "cmake --install wrote no lib/cmake/Qualden/${file}")
     endif()
 endforeach()
-
-# configure_consumer(TOOLCHAIN BINARY RESULT_VAR OUTPUT_VAR [-DNAME=VALUE...])
-function(configure_consumer toolchain binary result_var output_var)
-    execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER} -B ${binary} -G ${GENERATOR}
-            -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_BUILD_TYPE=Release ${ARGN}
-            -DCMAKE_PREFIX_PATH=${installed} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    set(${result_var} ${result} PARENT_SCOPE)
-    set(${output_var} "${output}" PARENT_SCOPE)
-endfunction()
 
 configure_consumer(${TOOLCHAIN} ${work}/consumer status output)
 if(NOT status EQUAL 0)
@@ -37,17 +24,7 @@ file(STRINGS ${work}/consumer/CMakeCache.txt found_dir REGEX "^Qualden_DIR:")
 if(NOT found_dir STREQUAL "Qualden_DIR:PATH=${installed}/lib/cmake/Qualden")
     message(FATAL_ERROR "the consumer found the package elsewhere: ${found_dir}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${work}/consumer
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "the consumer did not build:\n${output}")
-endif()
-execute_process(COMMAND ${WINE_RUN} ${WINE_STATE} ${work}/consumer/consumer.exe
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-message(STATUS "consumer.exe: ${output}")
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "consumer.exe exited with ${status}, wanted 0")
-endif()
+build_and_run_consumer(${work}/consumer "the consumer")
 
 # The same consumer for the other bitness must not take this DLL.
 if(TOOLCHAIN MATCHES "i686")

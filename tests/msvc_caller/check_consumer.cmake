@@ -4,11 +4,9 @@
 # Qualden.lib), builds them and runs the programs under Wine.
 #   cmake -DBUILD_DIR=... -DGENERATOR=... -DCONSUMER=... -DTOOLCHAIN=... -DTARGET=... -DCLANG_CL=...
 #         -DCLANG=... -DLLD_LINK=... -DSYSTEM_LIBRARIES=... -DWINE_RUN=... -DWINE_STATE=... -P check_consumer.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/consumer-check.cmake)
 set(work ${BUILD_DIR}/msvc-consumer-check)
-set(installed ${work}/installed)
-file(REMOVE_RECURSE ${work})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${installed}
-    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+install_for_consumers(${work})
 
 # clang-cl sets MSVC; clang's GNU-style driver for the same target only
 # CMAKE_C_SIMULATE_ID. Both must get Qualden.lib.
@@ -21,13 +19,10 @@ foreach(front_end cl gnu)
         set(wanted_msvc "")
     endif()
     set(binary ${work}/consumer-${front_end})
-    execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER} -B ${binary} -G ${GENERATOR}
-            -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
-            -DQUALDEN_MSVC_TARGET=${TARGET} -DQUALDEN_MSVC_FRONT_END=${front_end}
-            -DQUALDEN_MSVC_COMPILER=${compiler} -DQUALDEN_MSVC_LLD_LINK=${LLD_LINK}
-            -DQUALDEN_MSVC_SYSTEM_LIBRARIES=${SYSTEM_LIBRARIES}
-            -DCMAKE_PREFIX_PATH=${installed} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    configure_consumer(${TOOLCHAIN} ${binary} status output
+        -DQUALDEN_MSVC_TARGET=${TARGET} -DQUALDEN_MSVC_FRONT_END=${front_end}
+        -DQUALDEN_MSVC_COMPILER=${compiler} -DQUALDEN_MSVC_LLD_LINK=${LLD_LINK}
+        -DQUALDEN_MSVC_SYSTEM_LIBRARIES=${SYSTEM_LIBRARIES})
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "the ${front_end} consumer did not configure against ${installed}:\n${output}")
     endif()
@@ -37,16 +32,5 @@ foreach(front_end cl gnu)
     if(NOT output MATCHES "Qualden import library: ${installed}/lib/Qualden.lib\n")
         message(FATAL_ERROR "the package gave the ${front_end} consumer another import library:\n${output}")
     endif()
-
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${binary}
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "the ${front_end} consumer did not build:\n${output}")
-    endif()
-    execute_process(COMMAND ${WINE_RUN} ${WINE_STATE} ${binary}/consumer.exe
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    message(STATUS "${front_end} consumer.exe: ${output}")
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "the ${front_end} consumer.exe exited with ${status}, wanted 0")
-    endif()
+    build_and_run_consumer(${binary} "the ${front_end} consumer")
 endforeach()
