@@ -11,6 +11,8 @@ packages=(
     git openssl osslsigncode
     clang-format-14 clang-tidy-14 shellcheck faketime
     clang-tools-14 lld-14 lld llvm-14
+    # llvm-rc under its plain name, which CMake's GNU-style clang driver looks for.
+    llvm
 )
 # npm fetches Node for Windows and koffi for the JavaScript caller; a Node.js
 # installed otherwise may bring its own npm.
