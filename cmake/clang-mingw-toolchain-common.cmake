@@ -1,6 +1,7 @@
 # What both clang toolchain files share: clang 14 and lld for the MinGW-w64
-# triplet they set, with the cross GCC's C++ library and MinGW's headers, so
+# triplet of the architecture they set, with the cross GCC's C++ library and MinGW's headers, so
 # that every binary gets a PDB a Windows debugger reads.
+include(${CMAKE_CURRENT_LIST_DIR}/architecture.cmake)
 set(CMAKE_SYSTEM_NAME Windows)
 
 set(CMAKE_C_COMPILER   clang-14)

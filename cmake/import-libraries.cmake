@@ -17,17 +17,14 @@ endfunction()
 find_program(QUALDEN_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool PATHS /usr/lib/llvm-14/bin
     NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 function(qualden_msvc_import_library def output)
-    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    if(NOT QUALDEN_ARCH STREQUAL "x86")
         get_filename_component(name ${def} NAME)
         set(undecorated ${CMAKE_CURRENT_BINARY_DIR}/undecorated/${name})
         qualden_undecorated_def(${def} ${undecorated})
         set(def ${undecorated})
-        set(machine i386:x86-64)
-    else()
-        set(machine i386)
     endif()
     add_custom_command(OUTPUT ${output}
-        COMMAND ${QUALDEN_LLVM_DLLTOOL} -m ${machine} -k -d ${def} -l ${output}
+        COMMAND ${QUALDEN_LLVM_DLLTOOL} -m ${QUALDEN_DLLTOOL_MACHINE} -k -d ${def} -l ${output}
         DEPENDS ${def}
         VERBATIM)
 endfunction()

@@ -18,15 +18,13 @@ if(NOT QUALDEN_WIXL)
 endif()
 set(QUALDEN_INSTALLER_STAGE ${CMAKE_BINARY_DIR}/package/installer-stage)
 set(QUALDEN_INSTALLER ${CMAKE_BINARY_DIR}/package/${QUALDEN_PACKAGE_NAME}.msi)
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(installer_arch x64)
+if(QUALDEN_ARCH STREQUAL "x64")
     set(installer_win64 yes)
     # Fixed for the life of the product: one per platform, since the two
     # install side by side on 64-bit Windows.
     set(installer_defines -D UpgradeCode=E578982B-2C62-43EF-B1EE-24962FD20A77
         -D MenuGuid=39FD4324-2366-4037-B992-D07F850D1325 -D Interface32Guid=9DBCA481-0607-4F21-901A-F91FB4B090EC)
 else()
-    set(installer_arch x86)
     set(installer_win64 no)
     set(installer_defines -D UpgradeCode=3686D208-DC30-45BD-B2C7-6C547DD5479D
         -D MenuGuid=CFFFB553-A38A-4645-84B5-39C6BD45AF0D)
@@ -54,7 +52,7 @@ add_custom_target(installer
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${QUALDEN_INSTALLER_STAGE} -DOUTPUT=${CMAKE_BINARY_DIR}/package/contents.wxs
         -DEXCLUDE=bin/Qualden.dll -P ${PROJECT_SOURCE_DIR}/packaging/installer_contents.cmake
     # Sources must be relative for wixl: it runs in the staging folder.
-    COMMAND ${CMAKE_COMMAND} -E chdir ${QUALDEN_INSTALLER_STAGE} ${QUALDEN_WIXL} --arch ${installer_arch} -D Platform=${installer_arch} -D Win64=${installer_win64} ${installer_defines}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${QUALDEN_INSTALLER_STAGE} ${QUALDEN_WIXL} --arch ${QUALDEN_ARCH} -D Platform=${QUALDEN_ARCH} -D Win64=${installer_win64} ${installer_defines}
         -o ${QUALDEN_INSTALLER} ${PROJECT_SOURCE_DIR}/packaging/qualden.wxs ${CMAKE_BINARY_DIR}/package/contents.wxs
     ${sign_installer}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

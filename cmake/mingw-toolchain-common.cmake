@@ -1,4 +1,5 @@
-# What both MinGW-w64 toolchain files share, for the triplet they set.
+# What both MinGW-w64 toolchain files share, for the architecture they set.
+include(${CMAKE_CURRENT_LIST_DIR}/architecture.cmake)
 set(CMAKE_SYSTEM_NAME Windows)
 
 set(CMAKE_C_COMPILER   ${QUALDEN_MINGW_TRIPLET}-gcc)

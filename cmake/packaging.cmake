@@ -1,17 +1,11 @@
 # `--target package`: a ZIP for callers with the DLL, Varnick.exe, the header,
 # the import library, the export list and a short text on use and registration.
 # The install() rules that fill it sit beside the targets.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(QUALDEN_PACKAGE_PLATFORM win64)
-    set(QUALDEN_PACKAGE_BITS 64)
-    set(QUALDEN_PACKAGE_MANIFEST_ARCHITECTURE amd64)
+if(QUALDEN_ARCH_BITS EQUAL 64)
     set(QUALDEN_PACKAGE_CONVENTION "the one calling convention of 64-bit Windows")
     set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\System32\\regsvr32.exe")
     set(QUALDEN_PACKAGE_REGSVR32_NOTE "Only this, the 64-bit regsvr32, can load the 64-bit DLL.")
 else()
-    set(QUALDEN_PACKAGE_PLATFORM win32)
-    set(QUALDEN_PACKAGE_BITS 32)
-    set(QUALDEN_PACKAGE_MANIFEST_ARCHITECTURE x86)
     set(QUALDEN_PACKAGE_CONVENTION "stdcall: arguments pushed right to left, removed by the callee")
     set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\SysWOW64\\regsvr32.exe")
     set(QUALDEN_PACKAGE_REGSVR32_NOTE "That is the 32-bit regsvr32 of 64-bit Windows; on 32-bit Windows\n  use the one in System32.")

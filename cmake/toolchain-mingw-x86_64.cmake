@@ -1,4 +1,3 @@
 # Cross-compiles for 64-bit x86 Windows with MinGW-w64; tests run under wine64.
-set(CMAKE_SYSTEM_PROCESSOR AMD64)
-set(QUALDEN_MINGW_TRIPLET x86_64-w64-mingw32)
+set(QUALDEN_ARCH x64)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-toolchain-common.cmake)

@@ -105,11 +105,6 @@ endfunction()
 # The state most Windows tests share; a test executable given by its target
 # name runs there through wine-run.sh, the cross-compiling emulator.
 set(QUALDEN_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(QUALDEN_WINEARCH win64)
-else()
-    set(QUALDEN_WINEARCH win32)
-endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QUALDEN_WINE_RUN} ${QUALDEN_WINE_STATE})
 if(BUILD_TESTING)
     qualden_add_wine_fixture(wine ${QUALDEN_WINE_STATE})
