@@ -1,0 +1,36 @@
+set(QUALDEN_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+set(QUALDEN_WINE_ENV ${CMAKE_CURRENT_LIST_DIR}/wine-env.sh)
+
+# A Wine test state: a private prefix and display in folder STATE, set up by
+# the test FIXTURE_setup before the first test that requires FIXTURE and torn
+# down by FIXTURE_teardown after the last. SETUP and TEARDOWN replace
+# wine-env.sh's own commands; ENVIRONMENT goes to both. Every state but the
+# shared one keeps its own prefix even when QUALDEN_WINEPREFIX names another.
+function(qualden_add_wine_fixture fixture state)
+    cmake_parse_arguments(arg "" "" "SETUP;TEARDOWN;ENVIRONMENT" ${ARGN})
+    if(NOT arg_SETUP)
+        set(arg_SETUP ${QUALDEN_WINE_ENV} setup ${state})
+    endif()
+    if(NOT arg_TEARDOWN)
+        set(arg_TEARDOWN ${QUALDEN_WINE_ENV} teardown ${state})
+    endif()
+    set(environment ${arg_ENVIRONMENT})
+    if(NOT state STREQUAL QUALDEN_WINE_STATE)
+        list(APPEND environment QUALDEN_WINEPREFIX=)
+    endif()
+    add_test(NAME ${fixture}_setup COMMAND ${arg_SETUP})
+    add_test(NAME ${fixture}_teardown COMMAND ${arg_TEARDOWN})
+    set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture} RUN_SERIAL TRUE TIMEOUT 300
+        ENVIRONMENT "QUALDEN_WINEARCH=${QUALDEN_WINEARCH};${environment}")
+    set_tests_properties(${fixture}_teardown PROPERTIES FIXTURES_CLEANUP ${fixture} RUN_SERIAL TRUE
+        ENVIRONMENT "${environment}")
+    set_property(GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_STATE_${fixture} ${state})
+endfunction()
+
+# The state most Windows tests share; a test executable given by its target
+# name runs there through wine-run.sh, the cross-compiling emulator.
+set(QUALDEN_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QUALDEN_WINE_RUN} ${QUALDEN_WINE_STATE})
+if(BUILD_TESTING)
+    qualden_add_wine_fixture(wine ${QUALDEN_WINE_STATE})
+endif()
