@@ -8,9 +8,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_custom_target(one_based_exports DEPENDS ${QUALDEN_ONE_BASED_EXPORTS})
 endif()
 
+# The tool rewrites TARGET after each link; a changed tool links it again, so
+# that no binary in bin/ keeps what an older tool made of it.
 function(qualden_one_based_exports target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         add_dependencies(${target} one_based_exports)
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${QUALDEN_ONE_BASED_EXPORTS})
         add_custom_command(TARGET ${target} POST_BUILD
             COMMAND ${QUALDEN_ONE_BASED_EXPORTS} $<TARGET_FILE:${target}>
             VERBATIM)
