@@ -4,10 +4,12 @@ set(QUALDEN_WINE_ENV ${CMAKE_CURRENT_LIST_DIR}/wine-env.sh)
 # A Wine test state: a private prefix and display in folder STATE, set up by
 # the test FIXTURE_setup before the first test that requires FIXTURE and torn
 # down by FIXTURE_teardown after the last. SETUP and TEARDOWN replace
-# wine-env.sh's own commands; ENVIRONMENT goes to both. Every state but the
-# shared one keeps its own prefix even when QUALDEN_WINEPREFIX names another.
+# wine-env.sh's own commands; ENVIRONMENT goes to both. WITHIN names the
+# fixture whose state (STATE again) this one adds to: its setup and teardown,
+# and every test of it, require that one too. Every state but the shared one
+# keeps its own prefix even when QUALDEN_WINEPREFIX names another.
 function(qualden_add_wine_fixture fixture state)
-    cmake_parse_arguments(arg "" "" "SETUP;TEARDOWN;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(arg "" "WITHIN" "SETUP;TEARDOWN;ENVIRONMENT" ${ARGN})
     if(NOT arg_SETUP)
         set(arg_SETUP ${QUALDEN_WINE_ENV} setup ${state})
     endif()
@@ -18,13 +20,22 @@ function(qualden_add_wine_fixture fixture state)
     if(NOT state STREQUAL QUALDEN_WINE_STATE)
         list(APPEND environment QUALDEN_WINEPREFIX=)
     endif()
+    set(required "")
+    if(arg_WITHIN)
+        get_property(required GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_REQUIRED_${arg_WITHIN})
+        list(PREPEND required ${arg_WITHIN})
+    endif()
     add_test(NAME ${fixture}_setup COMMAND ${arg_SETUP})
     add_test(NAME ${fixture}_teardown COMMAND ${arg_TEARDOWN})
     set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture} RUN_SERIAL TRUE TIMEOUT 300
         ENVIRONMENT "QUALDEN_WINEARCH=${QUALDEN_WINEARCH};${environment}")
     set_tests_properties(${fixture}_teardown PROPERTIES FIXTURES_CLEANUP ${fixture} RUN_SERIAL TRUE
         ENVIRONMENT "${environment}")
+    if(required)
+        set_tests_properties(${fixture}_setup ${fixture}_teardown PROPERTIES FIXTURES_REQUIRED "${required}")
+    endif()
     set_property(GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_STATE_${fixture} ${state})
+    set_property(GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_REQUIRED_${fixture} ${required})
 endfunction()
 
 # The state most Windows tests share; a test executable given by its target

@@ -1,8 +1,10 @@
 # A Windows test: runs under Wine in FIXTURE's state (the shared one unless
 # given), runs alone. In another state a test executable's target name runs
 # through wine-run.sh there.
+set(QUALDEN_WINE_TEST_KEYWORDS LOCALE TIMEOUT FIXTURE WORKING_DIRECTORY)
+set(QUALDEN_WINE_TEST_LISTS COMMAND ENVIRONMENT)
 function(qualden_add_wine_test name)
-    cmake_parse_arguments(arg "" "LOCALE;TIMEOUT;FIXTURE;WORKING_DIRECTORY" "COMMAND;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(arg "" "${QUALDEN_WINE_TEST_KEYWORDS}" "${QUALDEN_WINE_TEST_LISTS}" ${ARGN})
     if(NOT arg_LOCALE)
         set(arg_LOCALE zh_CN.UTF-8)
     endif()
@@ -12,13 +14,15 @@ function(qualden_add_wine_test name)
     if(NOT arg_FIXTURE)
         set(arg_FIXTURE wine)
     endif()
+    get_property(state GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_STATE_${arg_FIXTURE})
+    if(NOT state)
+        message(FATAL_ERROR "${name}: no Wine fixture ${arg_FIXTURE}")
+    endif()
+    get_property(fixtures GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_REQUIRED_${arg_FIXTURE})
+    list(PREPEND fixtures ${arg_FIXTURE})
     set(command ${arg_COMMAND})
     set(environment QUALDEN_LOCALE=${arg_LOCALE} ${arg_ENVIRONMENT})
-    if(NOT arg_FIXTURE STREQUAL wine)
-        get_property(state GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_STATE_${arg_FIXTURE})
-        if(NOT state)
-            message(FATAL_ERROR "${name}: no Wine fixture ${arg_FIXTURE}")
-        endif()
+    if(NOT state STREQUAL QUALDEN_WINE_STATE)
         list(POP_FRONT command program)
         if(TARGET ${program})
             set(program $<TARGET_FILE:${program}>)
@@ -32,7 +36,7 @@ function(qualden_add_wine_test name)
         add_test(NAME ${name} COMMAND ${command})
     endif()
     set_tests_properties(${name} PROPERTIES
-        FIXTURES_REQUIRED ${arg_FIXTURE}
+        FIXTURES_REQUIRED "${fixtures}"
         RUN_SERIAL TRUE
         TIMEOUT ${arg_TIMEOUT}
         ENVIRONMENT "${environment}")
