@@ -3,8 +3,7 @@
 #include "ansi_bstr.h"
 #include "error_text.h"
 #include "program_error.h"
-#include "qualden_codes.h"
-#include "seh_call.h"
+#include "qualden_catch.h"
 #include "owners.h"
 
 namespace varnick::library {
@@ -53,13 +52,11 @@ Fn Bound(Fn& slot, const wchar_t* exportName) {
     return slot;
 }
 
-bool IsLibraryException(DWORD code) noexcept { return QUALDEN_IS_ERROR(code); }
-
 // Runs `call`, which holds nothing that needs destroying, and turns a library
 // exception into the program's error after the call's frames are gone.
 template <class Call>
 void CallLibrary(Call& call) {
-    const DWORD code = qualden::CallCatching(IsLibraryException, call);
+    const DWORD code = qualden::CallCatching(call);
     if (code != 0) throw ProgramError(LibraryErrorText(code));
 }
 

@@ -25,8 +25,7 @@
 #include "core_clock.h"
 #include "pe_image.h"
 #include "program_paths.h"
-#include "qualden_codes.h"
-#include "seh_call.h"
+#include "qualden_catch.h"
 #include "stopwatch.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "bound_library.h"
 #include "process_footprint.h"
-#include "seh_call.h"
+#include "qualden_catch.h"
 #include "wine_test.h"
 
 using qualden_test::Footprint;

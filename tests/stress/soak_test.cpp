@@ -72,7 +72,7 @@ struct Tally {
 // Only the code matters here, so the flags CallRaising also records are left out.
 DWORD Raise(const RaisingCall& row) {
     auto raise = row.raise;
-    return qualden::CallCatching(qualden_test::IsLibraryCode, raise);
+    return qualden::CallCatching(raise);
 }
 
 void Soak(int rounds, Tally& tally) {

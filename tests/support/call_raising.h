@@ -4,12 +4,9 @@
 
 #include <windows.h>
 
-#include "qualden_codes.h"
-#include "seh_call.h"
+#include "qualden_catch.h"
 
 namespace qualden_test {
-
-inline bool IsLibraryCode(DWORD code) noexcept { return QUALDEN_IS_ERROR(code); }
 
 struct Raised {
     DWORD code = 0;   // 0: the call returned
@@ -45,7 +42,7 @@ public:
 private:
     static LONG CALLBACK Record(EXCEPTION_POINTERS* info) {
         ++Seen();
-        if (IsLibraryCode(info->ExceptionRecord->ExceptionCode)) Flags() = info->ExceptionRecord->ExceptionFlags;
+        if (QUALDEN_IS_ERROR(info->ExceptionRecord->ExceptionCode)) Flags() = info->ExceptionRecord->ExceptionFlags;
         return EXCEPTION_CONTINUE_SEARCH;
     }
 
@@ -60,7 +57,7 @@ template <class F>
 Raised CallRaising(F&& body) {
     detail::FlagRecorder recorder;
     Raised raised;
-    raised.code = qualden::CallCatching(IsLibraryCode, body);
+    raised.code = qualden::CallCatching(body);
     raised.flags = detail::FlagRecorder::Flags();
     raised.seen = detail::FlagRecorder::Seen();
     return raised;
