@@ -25,7 +25,10 @@ endif()
 # compiled and the source folder as the root, and the PDB takes a fixed folder
 # for the one lld would take from here.
 if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    file(RELATIVE_PATH source_from_build ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+    # The sources through a link of a fixed name in the build folder: their
+    # path from a build folder beside the clone would name the clone's folder.
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/source SYMBOLIC)
+    set(source_from_build source)
     set(relative_paths ${CMAKE_CURRENT_LIST_DIR}/relative-paths.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
         ${source_from_build})
     foreach(lang C CXX)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the products of the checked-out commit once more, in a folder of
-# another name and later than the offline products-only build, and compares
-# what ships byte for byte with that build: the binaries, their PDBs, the
-# import libraries and the ZIP with each member. What differs is named, and
-# for a PDB the first lines of its dump that do.
+# Builds the products of the checked-out commit once more, from a clone in a
+# folder of another name, into a build folder beside that clone (as a
+# packager's `-B ../build` puts it), later than the offline products-only
+# build, whose build folder lies inside its clone; and compares what ships
+# byte for byte with that build: the binaries, their PDBs, the import
+# libraries and the ZIP with each member. What differs is named, and for a
+# PDB the first lines of its dump that do.
 #   check_reproducible.sh CMAKE LLVM_PDBUTIL SOURCE_DIR PRESET OFFLINE_WORK
 # OFFLINE_WORK is where offline_build.sh left its clone, build and unsigned ZIP.
 set -euo pipefail
@@ -24,17 +26,17 @@ unpack() {
 # shellcheck source=products_sandbox.sh
 . "$(dirname "$0")/products_sandbox.sh"
 git clone -q "$source" "$work/second-one"
-build_products "$work/second-one" "$offline/tools" "$preset" "$work/second-one.log" || {
+second=$work/build-beside
+build_products "$work/second-one" "$offline/tools" "$preset" "$work/second-one.log" "$second" || {
     tail -n 30 "$work/second-one.log" >&2
     exit 1
 }
 zips=("$offline"/unsigned/*.zip)
 zip=$(basename "${zips[0]}")
 unpack "${zips[0]}" "$work/first-unpacked"
-unpack "$work/second-one/build/$preset/package/$zip" "$work/second-unpacked"
+unpack "$second/package/$zip" "$work/second-unpacked"
 
 first=$offline/src/build/$preset
-second=$work/second-one/build/$preset
 # shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 compare() {
@@ -64,6 +66,6 @@ fi
 for member in "${members[@]}"; do
     compare "$work/first-unpacked" "$work/second-unpacked" "${member#./}"
 done
-compare "$offline/unsigned" "$work/second-one/build/$preset/package" "$zip"
+compare "$offline/unsigned" "$second/package" "$zip"
 
 [ "$failures" -eq 0 ]

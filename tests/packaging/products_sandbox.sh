@@ -14,15 +14,21 @@ in_products_sandbox() {
         PATH="$tools" LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH="$epoch" "$@")
 }
 
-#   build_products TREE TOOLS PRESET LOG   configures, builds and packages
-# the products alone; what the steps print goes to LOG.
+#   build_products TREE TOOLS PRESET LOG [BUILD]   configures, builds and
+# packages the products alone, in the preset's build folder or in BUILD, as a
+# packager's `-B` puts it; what the steps print goes to LOG.
 build_products() {
-    local tree=$1 tools=$2 preset=$3 log=$4
+    local tree=$1 tools=$2 preset=$3 log=$4 build=${5:-}
     # find_program looks in the system's program folders whatever PATH says:
     # those are kept out too, so that nothing is found that PATH does not hold.
     local system_bins="/usr/local/sbin;/usr/local/bin;/usr/sbin;/usr/bin;/sbin;/bin"
-    in_products_sandbox "$tree" "$tools" cmake --preset "$preset" -DBUILD_TESTING=OFF \
+    local configure=(cmake --preset "$preset") build_args=(--preset "$preset")
+    if [ -n "$build" ]; then
+        configure+=(-B "$build")
+        build_args=("$build")
+    fi
+    in_products_sandbox "$tree" "$tools" "${configure[@]}" -DBUILD_TESTING=OFF \
         "-DCMAKE_IGNORE_PATH=$system_bins" >"$log" 2>&1 &&
-        in_products_sandbox "$tree" "$tools" cmake --build --preset "$preset" >>"$log" 2>&1 &&
-        in_products_sandbox "$tree" "$tools" cmake --build --preset "$preset" --target package >>"$log" 2>&1
+        in_products_sandbox "$tree" "$tools" cmake --build "${build_args[@]}" >>"$log" 2>&1 &&
+        in_products_sandbox "$tree" "$tools" cmake --build "${build_args[@]}" --target package >>"$log" 2>&1
 }
