@@ -31,9 +31,11 @@ set(CMAKE_CXX_FLAGS_INIT
     "-isystem ${cxx_headers} -isystem ${cxx_headers}/${QUALDEN_MINGW_TRIPLET} -isystem ${cxx_headers}/backward")
 
 # A PDB beside each binary (by its bare name in the binary's debug directory,
-# from the CodeView that build-flags.cmake asks of every unit), and no link
-# time in the binaries.
+# from the CodeView that build-flags.cmake asks of every unit), and for a time
+# stamp a hash of the binary's content (/Brepro): the same for two builds of
+# one commit, and unlike another binary's, so that a symbol store keeps each
+# build of each binary apart.
 foreach(kind EXE SHARED MODULE)
     set(CMAKE_${kind}_LINKER_FLAGS_INIT
-        "-fuse-ld=lld -B${QUALDEN_MINGW_GCC_DIR} -L${QUALDEN_MINGW_GCC_DIR} -Wl,--pdb= -Wl,-Xlink=-pdbaltpath:%_PDB% -Wl,--no-insert-timestamp")
+        "-fuse-ld=lld -B${QUALDEN_MINGW_GCC_DIR} -L${QUALDEN_MINGW_GCC_DIR} -Wl,--pdb= -Wl,-Xlink=-pdbaltpath:%_PDB% -Wl,-Xlink=-Brepro")
 endforeach()

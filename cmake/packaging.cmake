@@ -34,9 +34,21 @@ set(QUALDEN_PACKAGE_NAME Qualden-${PROJECT_VERSION}-${QUALDEN_PACKAGE_PLATFORM})
 set(CPACK_PACKAGE_FILE_NAME ${QUALDEN_PACKAGE_NAME})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_SOURCE_GENERATOR "")
+# The binaries each package ships, as paths in the installed tree.
+set(QUALDEN_SHIPPED_BINARIES bin/Qualden.dll bin/Varnick.exe)
 include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS "")
 if(QUALDEN_SIGN)
-    set(CPACK_PRE_BUILD_SCRIPTS ${QUALDEN_SIGN_PACKAGE_SCRIPT})
+    list(APPEND CPACK_PRE_BUILD_SCRIPTS ${QUALDEN_SIGN_PACKAGE_SCRIPT})
+endif()
+# Beside the ZIP, where lld writes PDBs, a second one laid out as a symbol
+# store, made from the staged tree once it is signed.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(QUALDEN_SYMBOLS_FILE_NAME ${QUALDEN_PACKAGE_NAME}-symbols.zip)
+    set(CPACK_QUALDEN_SYMBOLS_FILE_NAME ${QUALDEN_SYMBOLS_FILE_NAME})
+    set(CPACK_QUALDEN_SYMBOL_BINARIES ${QUALDEN_SHIPPED_BINARIES})
+    set(CPACK_QUALDEN_CMAKE_COMMAND ${CMAKE_COMMAND})
+    list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/symbol_store.cmake)
 endif()
 include(CPack)
 

@@ -6,7 +6,7 @@
 set(QUALDEN_SIGN_PFX "" CACHE FILEPATH "PKCS#12 file with the code-signing key and its certificates; empty for unsigned packages")
 set(QUALDEN_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the password of QUALDEN_SIGN_PFX")
 # What each package signs, as paths in the installed tree.
-set(QUALDEN_SIGNED_BINARIES bin/Qualden.dll bin/Varnick.exe)
+set(QUALDEN_SIGNED_BINARIES ${QUALDEN_SHIPPED_BINARIES})
 
 set(QUALDEN_SIGN OFF)
 if(QUALDEN_SIGN_PFX OR QUALDEN_SIGN_PASSWORD_FILE)

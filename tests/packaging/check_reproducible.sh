@@ -4,7 +4,7 @@
 # packager's `-B ../build` puts it), later than the offline products-only
 # build, whose build folder lies inside its clone; and compares what ships
 # byte for byte with that build: the binaries, their PDBs, the import
-# libraries and the ZIP with each member. What differs is named, and for a
+# libraries and each ZIP with each member. What differs is named, and for a
 # PDB the first lines of its dump that do.
 #   check_reproducible.sh CMAKE LLVM_PDBUTIL SOURCE_DIR PRESET OFFLINE_WORK
 # OFFLINE_WORK is where offline_build.sh left its clone, build and unsigned ZIP.
@@ -31,8 +31,9 @@ build_products "$work/second-one" "$offline/tools" "$preset" "$work/second-one.l
     tail -n 30 "$work/second-one.log" >&2
     exit 1
 }
-zips=("$offline"/unsigned/*.zip)
+zips=("$offline"/unsigned/Qualden-*-"$preset".zip)
 zip=$(basename "${zips[0]}")
+symbols=${zip%.zip}-symbols.zip
 unpack "${zips[0]}" "$work/first-unpacked"
 unpack "$second/package/$zip" "$work/second-unpacked"
 
@@ -67,5 +68,6 @@ for member in "${members[@]}"; do
     compare "$work/first-unpacked" "$work/second-unpacked" "${member#./}"
 done
 compare "$offline/unsigned" "$second/package" "$zip"
+compare "$offline/unsigned" "$second/package" "$symbols"
 
 [ "$failures" -eq 0 ]

@@ -4,8 +4,8 @@
 # without network and with nothing on PATH but the programs given.
 #   offline_build.sh SOURCE PRESET WORK PROGRAM...
 # Leaves the clone and its build in WORK/src, the programs in WORK/tools, and
-# a copy of the unsigned ZIP in WORK/unsigned, for the tests that take the
-# package further.
+# copies of the unsigned ZIP and of the symbols ZIP (with clang) in
+# WORK/unsigned, for the tests that take the packages further.
 set -euo pipefail
 source=$1 preset=$2 work=$3
 shift 3
@@ -46,9 +46,11 @@ build=$work/src/build/$preset
 # The products and nothing of the tests: no other program or library.
 built=$(cd "$build/bin" && find . -maxdepth 1 \( -name '*.exe' -o -name '*.dll' \) | sed 's|^\./||' | sort | tr '\n' ' ')
 [ "$built" = "Qualden.dll Varnick.exe " ] || fail "bin/ holds $built, wanted Qualden.dll Varnick.exe"
-zips=("$build"/package/Qualden-*.zip)
+zips=("$build"/package/Qualden-*-"$preset".zip)
 if [ -f "${zips[0]}" ]; then
     cp "${zips[0]}" "$work/unsigned/"
+    symbols=("$build"/package/Qualden-*-"$preset"-symbols.zip)
+    [ ! -f "${symbols[0]}" ] || cp "${symbols[0]}" "$work/unsigned/"
     listing=$(cmake -E tar tf "${zips[0]}")
     for file in bin/Qualden.dll bin/Qualden.manifest bin/Varnick.exe lib/Qualden.lib lib/libQualden.dll.a include/qualden.h; do
         grep -q "^Qualden-[^/]*/$file\$" <<<"$listing" || fail "$(basename "${zips[0]}") lacks $file"

@@ -50,7 +50,7 @@ verified_by() {
     osslsigncode verify -CAfile "$keys/$2" -in "$1" >"$keys/verify.log" 2>&1
 }
 signed=$work/signed
-cmake -E chdir "$signed" cmake -E tar xf "$(echo "$build"/package/Qualden-*.zip)"
+cmake -E chdir "$signed" cmake -E tar xf "$(echo "$build"/package/Qualden-*-"$preset".zip)"
 root=$(echo "$signed"/Qualden-*)
 msi=$(echo "$build"/package/Qualden-*.msi)
 stage=$build/package/installer-stage
@@ -65,6 +65,17 @@ grep -q 'Message digest algorithm  *: SHA256' <(osslsigncode verify -CAfile "$ke
 for file in "$build/bin/Qualden.dll" "$build/bin/Varnick.exe"; do
     if verified_by "$file" ca.pem; then fail "${file#"$work"/} is signed in the build folder"; fi
 done
+
+# The symbols ZIP holds the binaries the ZIP ships: the signed ones.
+symbols=$(echo "$build"/package/Qualden-*-"$preset"-symbols.zip)
+if [ -f "$symbols" ]; then
+    mkdir "$signed/symbols"
+    cmake -E chdir "$signed/symbols" cmake -E tar xf "$symbols"
+    for binary in Qualden.dll Varnick.exe; do
+        cmp -s "$signed/symbols/$binary"/*/"$binary" "$root/bin/$binary" ||
+            fail "the symbols ZIP's $binary is not the one the signed ZIP ships"
+    done
+fi
 
 # The signed binaries still load and work: a caller linked against the signed
 # package, and Varnick pressed through its window.
