@@ -28,3 +28,41 @@ function(qualden_msvc_import_library def output)
         DEPENDS ${def}
         VERBATIM)
 endfunction()
+
+# The export list the packages ship, in the spelling of MSVC's `lib /def:`,
+# so that an import library made from it links and loads. On x86 that tool
+# binds a symbol to an export of the same name: an undecorated name gives the
+# C symbol _TestAddNum, which a stdcall caller (_TestAddNum@8) does not link
+# against, and a decorated one imports a name the DLL does not export. An
+# ordinal joins the two: there the five exports are NONAME. x64 has no
+# decoration: its list binds by name.
+#   qualden_install_msvc_def(SOURCE)   SOURCE in the MinGW spelling
+# Sets the global property QUALDEN_MSVC_DEF to the file it installs in lib/.
+function(qualden_install_msvc_def source)
+    get_filename_component(name ${source} NAME)
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/msvc/${name})
+    file(STRINGS ${source} lines)
+    if(QUALDEN_ARCH STREQUAL "x86")
+        set(text "; The exports of Qualden.dll, for lib /def: (MSVC). The five plain ones bind
+; by ordinal: their stdcall symbols (_TestAddNum@8) stand for exports
+; without decoration. MinGW-w64 links lib/libQualden.dll.a.\n")
+    else()
+        set(text "; The exports of Qualden.dll, for lib /def: (MSVC) or another toolchain.\n")
+    endif()
+    foreach(line IN LISTS lines)
+        if(NOT QUALDEN_ARCH STREQUAL "x86")
+            string(REGEX REPLACE "([A-Za-z0-9_])@[0-9]+" "\\1" line "${line}")
+        elseif(line MATCHES "^( +)([A-Za-z_][A-Za-z0-9_]*@[0-9]+)( +@[0-9]+)( +PRIVATE)?$")
+            if(CMAKE_MATCH_4)
+                set(line "${CMAKE_MATCH_1}_${CMAKE_MATCH_2}${CMAKE_MATCH_3}${CMAKE_MATCH_4}")
+            else()
+                set(line "${CMAKE_MATCH_1}_${CMAKE_MATCH_2}${CMAKE_MATCH_3} NONAME")
+            endif()
+        endif()
+        string(APPEND text "${line}\n")
+    endforeach()
+    file(WRITE ${output} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    set_property(GLOBAL PROPERTY QUALDEN_MSVC_DEF ${output})
+    install(FILES ${output} DESTINATION lib)
+endfunction()

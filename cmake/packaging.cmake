@@ -5,10 +5,13 @@ if(QUALDEN_ARCH_BITS EQUAL 64)
     set(QUALDEN_PACKAGE_CONVENTION "the one calling convention of 64-bit Windows")
     set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\System32\\regsvr32.exe")
     set(QUALDEN_PACKAGE_REGSVR32_NOTE "Only this, the 64-bit regsvr32, can load the 64-bit DLL.")
+    set(QUALDEN_PACKAGE_DEF_BINDING "binding the exports by name")
 else()
     set(QUALDEN_PACKAGE_CONVENTION "stdcall: arguments pushed right to left, removed by the callee")
     set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\SysWOW64\\regsvr32.exe")
     set(QUALDEN_PACKAGE_REGSVR32_NOTE "That is the 32-bit regsvr32 of 64-bit Windows; on 32-bit Windows\n  use the one in System32.")
+    # See qualden_install_msvc_def: no other spelling binds _TestAddNum@8 to TestAddNum.
+    set(QUALDEN_PACKAGE_DEF_BINDING "binding the exports by ordinal")
 endif()
 
 # A Windows text file: CRLF line ends, so that Notepad shows its lines.
