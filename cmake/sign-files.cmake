@@ -1,5 +1,6 @@
-# Signs each file in place with Authenticode, SHA-256.
-#   cmake -DOSSLSIGNCODE=... -DPFX=... -DPASSWORD_FILE=... -P sign-files.cmake -- FILE...
+# Signs each file in place with Authenticode, SHA-256, time-stamped by the
+# RFC 3161 service at TIMESTAMP_URL unless that is empty.
+#   cmake -DOSSLSIGNCODE=... -DPFX=... -DPASSWORD_FILE=... -DTIMESTAMP_URL=... -P sign-files.cmake -- FILE...
 set(files "")
 set(past_separator FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -14,12 +15,17 @@ if(NOT files)
     message(FATAL_ERROR "sign-files.cmake: no file to sign")
 endif()
 
+set(timestamp "")
+if(TIMESTAMP_URL)
+    set(timestamp -ts ${TIMESTAMP_URL})
+endif()
+
 foreach(file IN LISTS files)
     # osslsigncode writes a new file; it replaces the original once complete.
     set(signed "${file}.signed")
     file(REMOVE "${signed}")
     execute_process(COMMAND ${OSSLSIGNCODE} sign -pkcs12 ${PFX} -readpass ${PASSWORD_FILE} -h sha256
-            -n Qualden -in ${file} -out ${signed}
+            -n Qualden ${timestamp} -in ${file} -out ${signed}
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         file(REMOVE "${signed}")

@@ -1,10 +1,13 @@
 # Code signing of what ships. With QUALDEN_SIGN_PFX and
 # QUALDEN_SIGN_PASSWORD_FILE set, the package and installer targets sign
 # Qualden.dll and Varnick.exe (and the installer its MSI) with osslsigncode,
-# SHA-256. Only the staged copies that go into a package are signed: bin/
-# keeps what the compiler made, so that two builds can be compared.
+# SHA-256, each signature time-stamped by QUALDEN_SIGN_TIMESTAMP_URL when it is
+# set, so that it stays valid once the certificate has expired. Only the
+# staged copies that go into a package are signed: bin/ keeps what the
+# compiler made, so that two builds can be compared.
 set(QUALDEN_SIGN_PFX "" CACHE FILEPATH "PKCS#12 file with the code-signing key and its certificates; empty for unsigned packages")
 set(QUALDEN_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the password of QUALDEN_SIGN_PFX")
+set(QUALDEN_SIGN_TIMESTAMP_URL "" CACHE STRING "URL of an RFC 3161 time-stamp service for the signatures; empty for none")
 # What each package signs, as paths in the installed tree.
 set(QUALDEN_SIGNED_BINARIES ${QUALDEN_SHIPPED_BINARIES})
 
@@ -20,7 +23,7 @@ if(QUALDEN_SIGN_PFX OR QUALDEN_SIGN_PASSWORD_FILE)
     set(QUALDEN_SIGN ON)
     # `${QUALDEN_SIGN_COMMAND} FILE...` signs each file in place.
     set(QUALDEN_SIGN_COMMAND ${CMAKE_COMMAND} -DOSSLSIGNCODE=${QUALDEN_OSSLSIGNCODE} -DPFX=${QUALDEN_SIGN_PFX}
-        -DPASSWORD_FILE=${QUALDEN_SIGN_PASSWORD_FILE} -P ${CMAKE_CURRENT_LIST_DIR}/sign-files.cmake --)
+        -DPASSWORD_FILE=${QUALDEN_SIGN_PASSWORD_FILE} -DTIMESTAMP_URL=${QUALDEN_SIGN_TIMESTAMP_URL} -P ${CMAKE_CURRENT_LIST_DIR}/sign-files.cmake --)
 
     # CPack runs this on the staged tree before it makes the ZIP.
     set(command_text "")
