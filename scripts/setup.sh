@@ -13,6 +13,8 @@ packages=(
     clang-tools-14 lld-14 lld llvm-14
     # llvm-rc under its plain name, which CMake's GNU-style clang driver looks for.
     llvm
+    # The signing test's time-stamp service, which needs no more than Python.
+    python3
 )
 # npm fetches Node for Windows and koffi for the JavaScript caller; a Node.js
 # installed otherwise may bring its own npm.
