@@ -5,13 +5,17 @@
 // processes of this program, which imports nothing but kernel32 and the C
 // runtime, so that they can also see what loading the library maps. However
 // often the library is loaded, the process keeps one handle and one view of
-// the section, and an address the section records for that view is used only
-// once it is checked.
+// the section, and whatever another program writes into the section, or
+// makes of it before the process starts, neither crashes the process, nor
+// moves its writes out of the section, nor costs it a handle or a view.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -43,10 +47,18 @@ std::string LettersFromAFreshLoad() {
     return std::string(buffer, kLetters);
 }
 
-// The name under which the library keeps this process's position.
-std::wstring SectionName() {
+// The name under which the library keeps a process's position.
+std::wstring SectionName(DWORD pid = GetCurrentProcessId()) {
     wchar_t name[64];
-    std::swprintf(name, std::size(name), L"Local\\Qualden.Sequence.1.%08lX", GetCurrentProcessId());
+    std::swprintf(name, std::size(name), L"Local\\Qualden.Sequence.1.%08lX", pid);
+    return name;
+}
+
+// The environment variable in which the library records where the process's
+// kept view of that section is.
+std::wstring RecordName() {
+    wchar_t name[64];
+    std::swprintf(name, std::size(name), L"Qualden.Sequence.1.%08lX", GetCurrentProcessId());
     return name;
 }
 
@@ -189,6 +201,194 @@ int DrawAfterAForgedRecord() {
     return 0;
 }
 
+// "QLDNSEQ" and the layout's version, as the library tags its section.
+constexpr std::uint64_t kTag = 0x514C444E53455101ull;
+
+// Where a fresh view of a section as small as the library's lands now, once
+// the library is loaded: where the library's own view of its section would.
+std::uintptr_t WhereAViewLands() {
+    const HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 128, nullptr);
+    void* const view = section ? MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 128) : nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(view);
+    if (view != nullptr) UnmapViewOfFile(view);
+    if (section != nullptr) CloseHandle(section);
+    return address;
+}
+
+// Prints where the library's view of its section will land in a process
+// that starts as this one does.
+int ProbeWhereTheViewLands() {
+    const HMODULE module = LoadLibraryW(L"Qualden.dll");
+    if (module == nullptr || GetProcAddress(module, "TestReturnByte") == nullptr) return 2;
+    std::printf("%llx\n", static_cast<unsigned long long>(WhereAViewLands()));
+    FreeLibrary(module);
+    return 0;
+}
+
+// Prints the letters of two loads, one after the other.
+int DrawAcrossAReload() {
+    const std::string first = LettersFromAFreshLoad();
+    const std::string second = LettersFromAFreshLoad();
+    std::printf("%s %s\n", first.c_str(), second.c_str());
+    return 0;
+}
+
+// As another program in the session: points the record of process `pid`'s
+// section at `address`.
+int RewriteTheRecord(const char* pid, const char* address) {
+    const HANDLE section = OpenFileMappingW(FILE_MAP_WRITE, FALSE, SectionName(std::strtoul(pid, nullptr, 16)).c_str());
+    auto* const record =
+        section ? static_cast<RecordedLayout*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    if (record == nullptr) return 2;
+    record->firstView = std::strtoull(address, nullptr, 16);
+    return 0;
+}
+
+// Draws, unloads, loads again and, before the new copy draws, has another
+// program point the section's record where that copy's view will land.
+int DrawAfterARewrite() {
+    const std::string first = LettersFromAFreshLoad();
+    const HMODULE module = LoadLibraryW(L"Qualden.dll");
+    const auto returnByte =
+        module ? reinterpret_cast<ReturnByte>(reinterpret_cast<void*>(GetProcAddress(module, "TestReturnByte")))
+               : nullptr;
+    if (returnByte == nullptr) return 2;
+    const std::uintptr_t aim = WhereAViewLands();
+    wchar_t arguments[64];
+    std::swprintf(arguments, std::size(arguments), L"rewrite %lX %llX", GetCurrentProcessId(),
+                  static_cast<unsigned long long>(aim));
+    if (RunSelf(arguments).exitCode != 0) return 2;
+    // The rewriter's start must have left the place where the view lands as it was.
+    if (WhereAViewLands() != aim) return 4;
+    char buffer[kLetters + 1] = {};
+    const int drawn = returnByte(kLetters, buffer);
+    FreeLibrary(module);
+    std::printf("%s %s\n", first.c_str(), drawn == kLetters ? buffer : "(no letters)");
+    return 0;
+}
+
+// As another program in the session: writes junk into the record of process
+// `pid`'s section until it is ended.
+int ScribbleOnTheRecord(const char* pid) {
+    const HANDLE section = OpenFileMappingW(FILE_MAP_WRITE, FALSE, SectionName(std::strtoul(pid, nullptr, 16)).c_str());
+    auto* const record =
+        section ? static_cast<RecordedLayout*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    if (record == nullptr) return 2;
+    std::printf("scribbling\n");
+    std::fflush(stdout);
+    // Values a view could have (aligned, within a 32-bit address space) and values none could.
+    for (std::uint64_t junk = 0x9E3779B97F4A7C15ull;; Sleep(0)) {
+        junk ^= junk << 13;
+        junk ^= junk >> 7;
+        junk ^= junk << 17;
+        record->firstView = (junk & 1) != 0 ? junk & 0x7FFFFFC0 : junk;
+    }
+}
+
+// kCycles loads, each drawing once and unloading, while another program
+// keeps writing junk into the section's record: as LoadDrawUnload prints.
+int LoadDrawUnloadBesideJunk() {
+    std::string letters = LettersFromAFreshLoad();
+    wchar_t arguments[32];
+    std::swprintf(arguments, std::size(arguments), L"scribble %lX", GetCurrentProcessId());
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return 2;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    const ChildProcess scribbler(L"\"" + OwnPath() + L"\" " + arguments, {}, writeEnd);
+    CloseHandle(writeEnd);
+    // It has the section open and is writing once it says so.
+    char said[16] = {};
+    DWORD got = 0;
+    const bool started = ReadFile(readEnd, said, sizeof said - 1, &got, nullptr) && std::strstr(said, "scribbling");
+    CloseHandle(readEnd);
+    if (!scribbler.started() || !started) return 2;
+    int firstViews = 0;
+    int firstHandles = 0;
+    for (int cycle = 1; cycle < kCycles; ++cycle) {
+        const std::string drawn = LettersFromAFreshLoad();
+        if (drawn.size() != kLetters) {
+            std::printf("cycle %d: %s\n", cycle, drawn.c_str());
+            return 1;
+        }
+        letters += drawn;
+        if (cycle == 1) {
+            firstViews = MappedViews();
+            firstHandles = OpenHandles();
+        }
+    }
+    std::printf("views:%d/%d handles:%d/%d letters:%016llx\n", firstViews, MappedViews(), firstHandles, OpenHandles(),
+                static_cast<unsigned long long>(Digest(letters)));
+    return 0;
+}
+
+// Loads, draws, and prints the record the library left in this process's
+// environment, or "(none)".
+int PrintTheRecord() {
+    if (LettersFromAFreshLoad().size() != kLetters) return 2;
+    wchar_t value[256] = {};
+    if (GetEnvironmentVariableW(RecordName().c_str(), value, static_cast<DWORD>(std::size(value))) == 0)
+        std::wcscpy(value, L"(none)");
+    std::printf("%ls\n", value);
+    return 0;
+}
+
+// With `record`, another process's, under this process's name, as a later
+// process with the same id inherits it: prints what DrawAcrossAReload does.
+int DrawUnderAnotherProcessRecord(const char* record) {
+    if (!SetEnvironmentVariableW(RecordName().c_str(), std::wstring(record, record + std::strlen(record)).c_str()))
+        return 2;
+    return DrawAcrossAReload();
+}
+
+// Draws, which records the kept view in this process's environment, and
+// prints what a child that inherits that environment prints for "reload".
+int ChildAfterADraw() {
+    if (LettersFromAFreshLoad().size() != kLetters) return 2;
+    const CapturedRun child = RunSelf(L"reload");
+    if (child.exitCode != 0) return 2;
+    std::printf("%s", child.output.c_str());
+    return 0;
+}
+
+// Runs this program with `arguments` to its end, with its standard output
+// captured, started suspended so that `prepare` sees its id before it runs.
+CapturedRun RunPrepared(const std::wstring& arguments, const std::function<void(DWORD pid)>& prepare) {
+    CapturedRun run;
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 1 << 16)) return run;
+    const qualden::unique_handle reader(readEnd);
+    qualden::unique_handle writer(writeEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring commandLine = L"\"" + OwnPath() + L"\" " + arguments;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &info))
+        return run;
+    const qualden::unique_handle process(info.hProcess);
+    const qualden::unique_handle thread(info.hThread);
+    writer.reset();
+    run.started = true;
+    prepare(info.dwProcessId);
+    ResumeThread(info.hThread);
+    if (WaitForSingleObject(info.hProcess, 20'000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, kDidNotRun);
+    WaitForSingleObject(info.hProcess, 10'000);
+    GetExitCodeProcess(info.hProcess, &run.exitCode);
+    char chunk[256];
+    DWORD got = 0;
+    while (ReadFile(reader.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) run.output.append(chunk, got);
+    return run;
+}
+
 }  // namespace
 
 TEST_CASE(AReloadContinuesAndANewProcessStartsAfresh) {
@@ -246,7 +446,7 @@ TEST_CASE(LoadingAgainAndAgainKeepsOneHandleAndOneView) {
     CHECK_EQ(digest, steadyDigest);
 }
 
-TEST_CASE(ARecordedViewIsCheckedBeforeItIsUsed) {
+TEST_CASE(ARecordPointingElsewhereLeavesThatMemoryAlone) {
     const CapturedRun steady = RunSelf(L"steady");
     const CapturedRun forged = RunSelf(L"forged");
     CHECK_EQ(forged.exitCode, DWORD{0});
@@ -261,11 +461,125 @@ TEST_CASE(ARecordedViewIsCheckedBeforeItIsUsed) {
     CHECK_EQ(changed, 0);
 }
 
+// The letters a fresh process draws from one load: the sequence's start.
+std::string SequenceStart(std::size_t letters) {
+    const CapturedRun steady = RunSelf(L"steady");
+    const auto at = steady.output.find("first:");
+    return at == std::string::npos ? std::string() : steady.output.substr(at + 6, letters);
+}
+
+// The two words a "reload" child prints; empty when it printed something else.
+std::pair<std::string, std::string> TwoLoads(const CapturedRun& run) {
+    char first[kLetters + 1] = {};
+    char second[kLetters + 1] = {};
+    if (std::sscanf(run.output.c_str(), "%40s %40s", first, second) != 2) return {};
+    return {first, second};
+}
+
+TEST_CASE(ASectionMadeBeforeTheProcessStartedNeitherCrashesNorMisleadsIt) {
+    const std::string start = SequenceStart(2 * kLetters);
+    CHECK_EQ(start.size(), std::size_t{2 * kLetters});
+    const CapturedRun probe = RunSelf(L"probe");
+    const std::uintptr_t aim = std::strtoull(probe.output.c_str(), nullptr, 16);
+    CHECK(aim != 0);
+    struct Row {
+        const char* story;
+        DWORD protection;
+        bool recordsTheAim;  // the library's tag, and its first view where the child's view will land
+        bool continues;      // the second load goes on from the first
+    };
+    const Row rows[] = {
+        {"the record aimed at where the child's view lands", PAGE_READWRITE, true, true},
+        // Wine lets a write there through; Windows faults.
+        {"a section only reserved, none of it committed", PAGE_READWRITE | SEC_RESERVE, false, false},
+    };
+    for (const Row& row : rows) {
+        qualden_test::Context context(row.story);
+        qualden::unique_handle section;
+        const CapturedRun child = RunPrepared(L"reload", [&](DWORD pid) {
+            section.reset(
+                CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, row.protection, 0, 4096, SectionName(pid).c_str()));
+            if (!row.recordsTheAim || !section) return;
+            auto* const record = static_cast<RecordedLayout*>(MapViewOfFile(section.get(), FILE_MAP_WRITE, 0, 0, 0));
+            if (record == nullptr) return;
+            record->tag = kTag;
+            record->firstView = aim;
+            UnmapViewOfFile(record);
+        });
+        CHECK(section);
+        CHECK_EQ(child.exitCode, DWORD{0});
+        const auto [first, second] = TwoLoads(child);
+        CHECK_EQ(first, start.substr(0, kLetters));
+        CHECK_EQ(second, start.substr(row.continues ? kLetters : 0, kLetters));
+    }
+}
+
+TEST_CASE(ARecordRewrittenBetweenUnloadAndReloadIsNotFollowed) {
+    const std::string start = SequenceStart(2 * kLetters);
+    const CapturedRun rewritten = RunSelf(L"rewritten");
+    CHECK_EQ(rewritten.exitCode, DWORD{0});
+    const auto [first, second] = TwoLoads(rewritten);
+    CHECK_EQ(first, start.substr(0, kLetters));
+    CHECK_EQ(second, start.substr(kLetters, kLetters));
+}
+
+TEST_CASE(JunkKeptWrittenIntoTheRecordCostsNoHandleOrView) {
+    const CapturedRun cycles = RunSelf(L"junk", 120'000);
+    const CapturedRun steady = RunSelf(L"steady");
+    CHECK_EQ(cycles.exitCode, DWORD{0});
+    int firstViews = -1, lastViews = -2;
+    int firstHandles = -1, lastHandles = -2;
+    unsigned long long digest = 0, steadyDigest = 1;
+    CHECK_EQ(std::sscanf(cycles.output.c_str(), "views:%d/%d handles:%d/%d letters:%llx", &firstViews, &lastViews,
+                         &firstHandles, &lastHandles, &digest),
+             5);
+    CHECK_EQ(std::sscanf(steady.output.c_str(), "letters:%llx", &steadyDigest), 1);
+    std::printf("  beside the junk, after cycle 1: %d mapped views, %d handles; after cycle %d: %d, %d\n", firstViews,
+                firstHandles, kCycles, lastViews, lastHandles);
+    CHECK_EQ(lastViews, firstViews);
+    CHECK_EQ(lastHandles, firstHandles);
+    CHECK_EQ(digest, steadyDigest);
+}
+
+TEST_CASE(AnotherProcesssRecordMisleadsNoOne) {
+    const auto wanted = TwoLoads(RunSelf(L"reload"));
+    CHECK(!wanted.first.empty() && wanted.first != wanted.second);
+    const CapturedRun recorded = RunSelf(L"record");
+    std::string record = recorded.output.substr(0, recorded.output.find_first_of("\r\n"));
+    // Under the name the rows below take, so that a renamed record cannot leave them comparing nothing.
+    CHECK(!record.empty() && record != "(none)");
+    const struct {
+        const char* story;
+        std::wstring arguments;
+    } rows[] = {
+        {"inherited by a child", L"inherited"},
+        {"under the id of a later process", L"replay " + std::wstring(record.begin(), record.end())},
+    };
+    for (const auto& row : rows) {
+        qualden_test::Context context(row.story);
+        const CapturedRun run = RunSelf(row.arguments);
+        CHECK_EQ(run.exitCode, DWORD{0});
+        // A process of its own: it starts afresh and goes on across its reload.
+        const auto [first, second] = TwoLoads(run);
+        CHECK_EQ(first, wanted.first);
+        CHECK_EQ(second, wanted.second);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "twice") return DrawTwice();
     if (argc == 2 && std::string(argv[1]) == "stranger") return DrawBesideAStranger();
     if (argc == 2 && std::string(argv[1]) == "cycles") return LoadDrawUnload();
     if (argc == 2 && std::string(argv[1]) == "steady") return DrawFromOneLoad();
     if (argc == 2 && std::string(argv[1]) == "forged") return DrawAfterAForgedRecord();
+    if (argc == 2 && std::string(argv[1]) == "probe") return ProbeWhereTheViewLands();
+    if (argc == 2 && std::string(argv[1]) == "reload") return DrawAcrossAReload();
+    if (argc == 2 && std::string(argv[1]) == "rewritten") return DrawAfterARewrite();
+    if (argc == 4 && std::string(argv[1]) == "rewrite") return RewriteTheRecord(argv[2], argv[3]);
+    if (argc == 2 && std::string(argv[1]) == "junk") return LoadDrawUnloadBesideJunk();
+    if (argc == 3 && std::string(argv[1]) == "scribble") return ScribbleOnTheRecord(argv[2]);
+    if (argc == 2 && std::string(argv[1]) == "record") return PrintTheRecord();
+    if (argc == 3 && std::string(argv[1]) == "replay") return DrawUnderAnotherProcessRecord(argv[2]);
+    if (argc == 2 && std::string(argv[1]) == "inherited") return ChildAfterADraw();
     return qualden_test::RunAll();
 }
