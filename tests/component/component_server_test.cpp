@@ -1,12 +1,18 @@
 // The in-process server as COM would use it, but driven directly through the
 // library's exports and without any registration: the class factory, the
-// Class1 object and its dispatch interface, and when the library may unload.
+// Class1 object and its dispatch interface, when the library may unload, and
+// how often it loads its type library.
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <unknwn.h>
 
 #include "bound_library.h"
 #include "component_support.h"
+#include "patched_import.h"
+#include "program_paths.h"
 #include "wine_test.h"
 
 using namespace qualden_test;
@@ -19,6 +25,42 @@ bool MakeObject(qualden::com_ptr<IDispatch>& object) {
     qualden::com_ptr<IClassFactory> factory;
     if (FAILED(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.put_void()))) return false;
     return SUCCEEDED(factory->CreateInstance(nullptr, IID_IDispatch, object.put_void()));
+}
+
+// The library's calls of LoadTypeLibEx, which it binds by name.
+int typeLibraryLoads = 0;
+
+HRESULT WINAPI CountingLoadTypeLibEx(LPCOLESTR file, REGKIND kind, ITypeLib** library) {
+    ++typeLibraryLoads;
+    return LoadTypeLibEx(file, kind, library);
+}
+
+FARPROC WINAPI CountingGetProcAddress(HMODULE module, LPCSTR name) {
+    const bool byName = (reinterpret_cast<std::uintptr_t>(name) >> 16) != 0;
+    if (byName && std::strcmp(name, "LoadTypeLibEx") == 0)
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(CountingLoadTypeLibEx));
+    return GetProcAddress(module, name);
+}
+
+constexpr char kCountLoads[] = "--count-type-library-loads";
+
+// In a process of its own, whose library has bound nothing yet: makes objects
+// side by side and one after another, and returns how often the library
+// loaded its type library (Wine's oleaut32 hands back the library it has
+// cached, so that only counting shows a load too many).
+int CountTypeLibraryLoads() {
+    const PatchedImport patched(LibraryModule(), "GetProcAddress", reinterpret_cast<void*>(CountingGetProcAddress));
+    if (!patched.found()) return 100;
+    {
+        std::vector<qualden::com_ptr<IDispatch>> sideBySide(4);
+        for (auto& object : sideBySide)
+            if (!MakeObject(object)) return 101;
+    }
+    for (int i = 0; i < 4; ++i) {
+        qualden::com_ptr<IDispatch> object;
+        if (!MakeObject(object)) return 101;
+    }
+    return typeLibraryLoads;
 }
 
 }  // namespace
@@ -313,7 +355,13 @@ TEST_CASE(CanUnloadNowOnlyWhenNoObjectOrLockIsAlive) {
     CHECK_EQ(CanUnloadNow(), S_OK);
 }
 
+TEST_CASE(TheTypeLibraryIsLoadedOncePerProcess) {
+    const std::wstring count(kCountLoads, kCountLoads + std::strlen(kCountLoads));
+    CHECK_EQ(RunAndWait(L"\"" + OwnPath() + L"\" " + count), DWORD{1});
+}
+
 int main() {
     Apartment apartment;
+    if (__argc == 2 && std::strcmp(__argv[1], kCountLoads) == 0) return CountTypeLibraryLoads();
     return ::qualden_test::RunAll();
 }
