@@ -90,15 +90,19 @@ Checked<VARIANT*> ShowApiBox(VARIANT* result) noexcept {
     return StoreEmpty(result);
 }
 
+// No string's payload lies below address 4, where its length prefix would
+// lie below address 0: null and 1 to 3 are alike no payload.
+bool IsBelowAnyPayload(const char* payload) noexcept {
+    return reinterpret_cast<std::uintptr_t>(payload) < sizeof(std::int32_t);
+}
+
 // The display text of an ANSI BSTR given by its payload pointer, converted
-// into `room`. A pointer whose length prefix would lie below address 0 is
-// invalid; text no address space could hold is out of memory before
-// anything is read; anything else is read once before any room is taken, so
-// that a caller who catches a fault on its payload loses nothing.
+// into `room`; null is the empty text. Text no address space could hold is
+// out of memory before anything is read; anything else is read once before
+// any room is taken, so that a caller who catches a fault on its payload
+// loses nothing.
 Checked<const wchar_t*> PrefixedAnsiToString(const char* payload, TextRoom& room) noexcept {
-    if (payload != nullptr && reinterpret_cast<std::uintptr_t>(payload) < sizeof(std::int32_t)) {
-        return Failure{ErrorKind::InvalidPointer};
-    }
+    if (payload != nullptr && IsBelowAnyPayload(payload)) return Failure{ErrorKind::InvalidPointer};
     const auto checked = PrefixedPayload(payload);
     if (!checked) return checked.failure();
     const auto bytes = *checked;
@@ -168,7 +172,7 @@ Checked<std::int32_t> FillPayload(std::int32_t count, char** textRef) noexcept {
     // Read once: the caller's variable may change under the call, and what
     // was checked must be what is written.
     char* const payload = *textRef;
-    if (payload == nullptr) return Failure{ErrorKind::InvalidPointer};
+    if (IsBelowAnyPayload(payload)) return Failure{ErrorKind::InvalidPointer};
     const auto letters = LettersFor(count, payload);
     if (!letters) return letters.failure();
     RandomSource source(SequencePosition());

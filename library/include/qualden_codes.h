@@ -7,8 +7,9 @@
  * -525533183); QUALDEN_IS_ERROR holds for both spellings.
  *
  * QUALDEN_E_INVALID_POINTER covers a required pointer that is null, a payload
- * pointer below 4 (its length prefix would lie below address 0), and 64 Ki
- * letters or more asked for memory that is not all committed and writable.
+ * pointer of 1 to 3, TestMsgboxVB's or the one TestReturnStr's reference holds
+ * (its length prefix would lie below address 0), and 64 Ki letters or more
+ * asked for memory that is not all committed and writable.
  */
 #ifndef QUALDEN_CODES_H
 #define QUALDEN_CODES_H

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "caller_strings.h"
@@ -36,11 +37,11 @@ struct CallerMemory {
     std::int32_t prefix;
     unsigned char payload[kPayloadSize];
 
-    CallerMemory(std::int32_t payloadPrefix, bool nullPayload) {
+    CallerMemory(std::int32_t payloadPrefix, std::optional<std::uintptr_t> textRefHolds) {
         std::memset(static_cast<void*>(this), kSentinel, sizeof *this);
         buffer[kBufferSize - 1] = 0;  // a call that wrongly succeeded stops here
         prefix = payloadPrefix;
-        textRef = nullPayload ? nullptr : reinterpret_cast<char*>(payload);
+        textRef = textRefHolds ? reinterpret_cast<char*>(*textRefHolds) : reinterpret_cast<char*>(payload);
     }
     char* Buffer() { return reinterpret_cast<char*>(buffer); }
     const char* Payload() const { return reinterpret_cast<const char*>(payload); }
@@ -52,62 +53,70 @@ static_assert(sizeof(CallerMemory) ==
 struct Row {
     const char* story;
     DWORD wanted;
-    std::int32_t prefix;  // of the row's ANSI BSTR
-    bool nullPayload;     // the variable textRef points to holds null
+    std::int32_t prefix;                         // of the row's ANSI BSTR
+    std::optional<std::uintptr_t> textRefHolds;  // instead of that string's payload pointer
     void (*call)(CallerMemory&);
 };
 
 constexpr std::int32_t kGoodPrefix = 4;
+constexpr std::nullopt_t kItsPayload = std::nullopt;
 #if defined(__i386__)
 constexpr std::int32_t kTooLargeForAnyString = INT_MAX;
 constexpr std::int32_t kTooLargeToAllocate = 0x3FFFFFFF;  // 2 GiB of UTF-16 in a 2 GiB address space
 #endif
 
 const Row kRows[] = {
-    {"TestReturnByte count 0", QUALDEN_E_INDEX, kGoodPrefix, false,
+    {"TestReturnByte count 0", QUALDEN_E_INDEX, kGoodPrefix, kItsPayload,
      [](CallerMemory& m) { Library().returnByte(0, m.Buffer()); }},
-    {"TestReturnByte count -1", QUALDEN_E_INDEX, kGoodPrefix, false,
+    {"TestReturnByte count -1", QUALDEN_E_INDEX, kGoodPrefix, kItsPayload,
      [](CallerMemory& m) { Library().returnByte(-1, m.Buffer()); }},
-    {"TestReturnByte count -2147483648", QUALDEN_E_OVERFLOW, kGoodPrefix, false,
+    {"TestReturnByte count -2147483648", QUALDEN_E_OVERFLOW, kGoodPrefix, kItsPayload,
      [](CallerMemory& m) { Library().returnByte(INT_MIN, m.Buffer()); }},
-    {"TestReturnByte null buffer", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+    {"TestReturnByte null buffer", QUALDEN_E_INVALID_POINTER, kGoodPrefix, kItsPayload,
      [](CallerMemory&) { Library().returnByte(5, nullptr); }},
 
-    {"TestReturnStr count 0", QUALDEN_E_INDEX, kGoodPrefix, false,
+    {"TestReturnStr count 0", QUALDEN_E_INDEX, kGoodPrefix, kItsPayload,
      [](CallerMemory& m) { Library().returnStr(0, &m.textRef); }},
-    {"TestReturnStr count -1", QUALDEN_E_INDEX, kGoodPrefix, false,
+    {"TestReturnStr count -1", QUALDEN_E_INDEX, kGoodPrefix, kItsPayload,
      [](CallerMemory& m) { Library().returnStr(-1, &m.textRef); }},
-    {"TestReturnStr count -2147483648", QUALDEN_E_OVERFLOW, kGoodPrefix, false,
+    {"TestReturnStr count -2147483648", QUALDEN_E_OVERFLOW, kGoodPrefix, kItsPayload,
      [](CallerMemory& m) { Library().returnStr(INT_MIN, &m.textRef); }},
-    {"TestReturnStr null reference", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+    {"TestReturnStr null reference", QUALDEN_E_INVALID_POINTER, kGoodPrefix, kItsPayload,
      [](CallerMemory&) { Library().returnStr(5, nullptr); }},
-    {"TestReturnStr null payload", QUALDEN_E_INVALID_POINTER, kGoodPrefix, true,
+    {"TestReturnStr null payload", QUALDEN_E_INVALID_POINTER, kGoodPrefix, 0,
+     [](CallerMemory& m) { Library().returnStr(5, &m.textRef); }},
+    // A length prefix would lie below address 0, as for TestMsgboxVB.
+    {"TestReturnStr payload pointer 1", QUALDEN_E_INVALID_POINTER, kGoodPrefix, 1,
+     [](CallerMemory& m) { Library().returnStr(5, &m.textRef); }},
+    {"TestReturnStr payload pointer 2", QUALDEN_E_INVALID_POINTER, kGoodPrefix, 2,
+     [](CallerMemory& m) { Library().returnStr(5, &m.textRef); }},
+    {"TestReturnStr payload pointer 3", QUALDEN_E_INVALID_POINTER, kGoodPrefix, 3,
      [](CallerMemory& m) { Library().returnStr(5, &m.textRef); }},
 
-    {"TestMsgbox null record", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+    {"TestMsgbox null record", QUALDEN_E_INVALID_POINTER, kGoodPrefix, kItsPayload,
      [](CallerMemory&) { Library().msgbox(nullptr); }},
 
-    {"TestMsgboxVB null record", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+    {"TestMsgboxVB null record", QUALDEN_E_INVALID_POINTER, kGoodPrefix, kItsPayload,
      [](CallerMemory& m) { Library().msgboxVB(nullptr, m.Payload()); }},
-    {"TestMsgboxVB null record and null payload", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+    {"TestMsgboxVB null record and null payload", QUALDEN_E_INVALID_POINTER, kGoodPrefix, kItsPayload,
      [](CallerMemory&) { Library().msgboxVB(nullptr, nullptr); }},
-    {"TestMsgboxVB prefix 0", QUALDEN_E_INDEX, 0, false,
+    {"TestMsgboxVB prefix 0", QUALDEN_E_INDEX, 0, kItsPayload,
      [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
-    {"TestMsgboxVB prefix -1", QUALDEN_E_INDEX, -1, false,
+    {"TestMsgboxVB prefix -1", QUALDEN_E_INDEX, -1, kItsPayload,
      [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
-    {"TestMsgboxVB prefix -2147483648", QUALDEN_E_OVERFLOW, INT_MIN, false,
+    {"TestMsgboxVB prefix -2147483648", QUALDEN_E_OVERFLOW, INT_MIN, kItsPayload,
      [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
     // A length prefix would lie below address 0.
-    {"TestMsgboxVB payload pointer 1", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+    {"TestMsgboxVB payload pointer 1", QUALDEN_E_INVALID_POINTER, kGoodPrefix, kItsPayload,
      [](CallerMemory& m) { Library().msgboxVB(&m.record, reinterpret_cast<const char*>(1)); }},
-    {"TestMsgboxVB payload pointer 2", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+    {"TestMsgboxVB payload pointer 2", QUALDEN_E_INVALID_POINTER, kGoodPrefix, kItsPayload,
      [](CallerMemory& m) { Library().msgboxVB(&m.record, reinterpret_cast<const char*>(2)); }},
-    {"TestMsgboxVB payload pointer 3", QUALDEN_E_INVALID_POINTER, kGoodPrefix, false,
+    {"TestMsgboxVB payload pointer 3", QUALDEN_E_INVALID_POINTER, kGoodPrefix, kItsPayload,
      [](CallerMemory& m) { Library().msgboxVB(&m.record, reinterpret_cast<const char*>(3)); }},
 #if defined(__i386__)  // a 64-bit process can allocate these, and then the room is the caller's to give
-    {"TestMsgboxVB prefix 2147483647", QUALDEN_E_OUT_OF_MEMORY, kTooLargeForAnyString, false,
+    {"TestMsgboxVB prefix 2147483647", QUALDEN_E_OUT_OF_MEMORY, kTooLargeForAnyString, kItsPayload,
      [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
-    {"TestMsgboxVB prefix 1073741823", QUALDEN_E_OUT_OF_MEMORY, kTooLargeToAllocate, false,
+    {"TestMsgboxVB prefix 1073741823", QUALDEN_E_OUT_OF_MEMORY, kTooLargeToAllocate, kItsPayload,
      [](CallerMemory& m) { Library().msgboxVB(&m.record, m.Payload()); }},
 #endif
 };
@@ -117,7 +126,7 @@ const Row kRows[] = {
 TEST_CASE(BadInputRaisesItsCodeWritesNothingShowsNoBox) {
     for (const auto& row : kRows) {
         qualden_test::Context context(row.story);
-        CallerMemory memory(row.prefix, row.nullPayload);
+        CallerMemory memory(row.prefix, row.textRefHolds);
         const CallerMemory before = memory;
         Raised raised;
         {
