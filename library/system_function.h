@@ -2,8 +2,9 @@
 // System functions bound by library and function name at their first use, so
 // that loading Qualden.dll maps nothing beyond kernel32 and the C runtime:
 // user32 comes in with the first box, oleaut32 and advapi32 with the first
-// component entry. kernel32 is imported, but the few of its functions
-// that the system's own descriptions name as bound at first use are bound so.
+// component entry. kernel32's lstrlenA is bound at first use too, though
+// kernel32 itself is imported: the library documents it among the functions
+// it binds by name, which raise QUALDEN_E_SYSTEM_FUNCTION when they cannot be.
 
 #include <atomic>
 

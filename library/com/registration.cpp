@@ -1,47 +1,39 @@
 // Registration under HKEY_CLASSES_ROOT by the conventions for an in-process
 // server: the type library with its interface, the class with InprocServer32,
 // ProgID, TypeLib and Version, and the ProgID pointing back at the class.
-// Text is built in fixed buffers and the rest allocated with new
+// Keys are put together in fixed buffers and the rest allocated with new
 // (std::nothrow), so no C++ exception can reach regsvr32.
 #include <array>
-#include <cstdarg>
 #include <cwchar>
 #include <memory>
 #include <new>
 
 #include "com/server.h"
+#include "fixed_text.h"
 
 namespace qualden::com {
 
 namespace {
 
 // A key, name or value; one that does not fit is not ok and opens nothing.
-struct KeyText {
-    wchar_t text[320];
-    bool ok;
-};
+using KeyText = FixedText<320>;
 
-KeyText Text(const wchar_t* format, ...) noexcept {
-    KeyText out;
-    va_list arguments;
-    va_start(arguments, format);
-    const int length = _vsnwprintf(out.text, std::size(out.text), format, arguments);
-    va_end(arguments);
-    out.ok = length >= 0 && length < static_cast<int>(std::size(out.text));
-    if (!out.ok) out.text[0] = L'\0';
-    return out;
+template <class... Pieces>
+KeyText Text(const Pieces&... pieces) noexcept {
+    return Join<320>(pieces...);
 }
 
 // As the registry spells identifiers: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
 KeyText Text(const GUID& id) noexcept {
     const BYTE* d = id.Data4;
-    return Text(L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", id.Data1, id.Data2, id.Data3, d[0], d[1], d[2],
-                d[3], d[4], d[5], d[6], d[7]);
+    return Text(L"{", Hex{id.Data1, 8}, L"-", Hex{id.Data2, 4}, L"-", Hex{id.Data3, 4}, L"-", Hex{d[0], 2},
+                Hex{d[1], 2}, L"-", Hex{d[2], 2}, Hex{d[3], 2}, Hex{d[4], 2}, Hex{d[5], 2}, Hex{d[6], 2}, Hex{d[7], 2},
+                L"}");
 }
 
 KeyText Parent(KeyText key, int levels) noexcept {
     for (; levels > 0; --levels)
-        if (wchar_t* slash = wcsrchr(key.text, L'\\')) *slash = L'\0';
+        if (const wchar_t* slash = wcsrchr(key.text, L'\\')) key.CutAt(slash);
     return key;
 }
 
@@ -49,26 +41,26 @@ bool SameText(const wchar_t* a, const wchar_t* b) noexcept {
     return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
-constexpr bool kWide = sizeof(void*) == 8;
+constexpr bool kIs64Bit = sizeof(void*) == 8;
 
 // 64-bit Windows keeps interface keys in a view per bitness, and
 // RegisterTypeLib describes the interfaces in both; 32-bit Windows ignores this.
-constexpr REGSAM kOtherView = kWide ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+constexpr REGSAM kOtherView = kIs64Bit ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
 
 // One build's entry in the type library's registration, which both builds
 // share; its parents are the locale, version and library keys.
-KeyText PlatformKey(const ServerDescription& server, bool wide) noexcept {
-    return Text(L"TypeLib\\%ls\\%u.%u\\%lx\\%ls", Text(server.libid).text, server.majorVersion, server.minorVersion,
-                server.lcid, wide ? L"win64" : L"win32");
+KeyText PlatformKey(const ServerDescription& server, bool is64Bit) noexcept {
+    return Text(L"TypeLib\\", Text(server.libid), L"\\", Decimal{server.majorVersion}, L".",
+                Decimal{server.minorVersion}, L"\\", Hex{server.lcid, 0, true}, L"\\", is64Bit ? L"win64" : L"win32");
 }
 
 KeyText InterfaceKey(const ServerDescription& server) noexcept {
-    return Text(L"Interface\\%ls", Text(server.defaultInterface).text);
+    return Text(L"Interface\\", Text(server.defaultInterface));
 }
 
 // The class's InprocServer32 key, below its CLSID key.
 KeyText ServerKey(const ServerDescription& server) noexcept {
-    return Text(L"CLSID\\%ls\\InprocServer32", Text(server.clsid).text);
+    return Text(L"CLSID\\", Text(server.clsid), L"\\InprocServer32");
 }
 
 // What the class publishes, parents before children.
@@ -84,16 +76,16 @@ constexpr std::size_t kClassValues = 8;
 std::array<ClassValue, kClassValues> ClassValues(const ServerDescription& server) noexcept {
     const KeyText serverKey = ServerKey(server);
     const KeyText classKey = Parent(serverKey, 1);
-    const KeyText progId = Text(L"%ls", server.progId);
+    const KeyText progId = Text(server.progId);
     return {{
         {classKey, nullptr, progId},
-        {serverKey, nullptr, Text(L""), true},
-        {serverKey, L"ThreadingModel", Text(L"%ls", server.threadingModel)},
-        {Text(L"%ls\\ProgID", classKey.text), nullptr, progId},
-        {Text(L"%ls\\TypeLib", classKey.text), nullptr, Text(server.libid)},
-        {Text(L"%ls\\Version", classKey.text), nullptr, Text(L"%u.%u", server.majorVersion, server.minorVersion)},
+        {serverKey, nullptr, KeyText{}, true},
+        {serverKey, L"ThreadingModel", Text(server.threadingModel)},
+        {Text(classKey, L"\\ProgID"), nullptr, progId},
+        {Text(classKey, L"\\TypeLib"), nullptr, Text(server.libid)},
+        {Text(classKey, L"\\Version"), nullptr, Text(Decimal{server.majorVersion}, L".", Decimal{server.minorVersion})},
         {progId, nullptr, progId},
-        {Text(L"%ls\\CLSID", progId.text), nullptr, Text(server.clsid)},
+        {Text(progId, L"\\CLSID"), nullptr, Text(server.clsid)},
     }};
 }
 
@@ -212,7 +204,7 @@ bool NamesThisFile(PathBuffers& paths) noexcept {
 // Whether the class's InprocServer32 or this build's type-library entry names
 // another file. Entries that are not there name nobody.
 bool NamesAnotherFile(const ServerDescription& server, PathBuffers& paths) noexcept {
-    for (const KeyText& entry : {ServerKey(server), PlatformKey(server, kWide)})
+    for (const KeyText& entry : {ServerKey(server), PlatformKey(server, kIs64Bit)})
         if (ReadString(entry, paths.registered, kPathChars) && !NamesThisFile(paths)) return true;
     return false;
 }
@@ -244,7 +236,7 @@ LSTATUS DeleteIfUnused(const KeyText& path, bool versionKey = false) noexcept {
 // The interface key in `view`, if the type library it names is this one.
 LSTATUS DeleteInterfaceIfOurs(const ServerDescription& server, REGSAM view) noexcept {
     wchar_t found[64];
-    if (!ReadString(Text(L"%ls\\TypeLib", InterfaceKey(server).text), found, std::size(found), view) ||
+    if (!ReadString(Text(InterfaceKey(server), L"\\TypeLib"), found, std::size(found), view) ||
         !SameText(found, Text(server.libid).text))
         return ERROR_SUCCESS;
     unique_key interfaces;
@@ -253,14 +245,20 @@ LSTATUS DeleteInterfaceIfOurs(const ServerDescription& server, REGSAM view) noex
     return status == ERROR_SUCCESS ? sys::regDeleteTree.Get()(interfaces.get(), iid.text) : status;
 }
 
+// What both entries start with: the system functions bound, and room for
+// paths with this file's own in it.
+HRESULT Prepare(const ServerState& state, std::unique_ptr<PathBuffers>& paths) noexcept {
+    const HRESULT hr = sys::Bind();
+    if (FAILED(hr)) return hr;
+    paths.reset(new (std::nothrow) PathBuffers);
+    return paths ? ModulePath(state, paths->module) : E_OUTOFMEMORY;
+}
+
 }  // namespace
 
 HRESULT RegisterServer(const ServerDescription& server, ServerState& state) noexcept {
-    HRESULT hr = sys::Bind();
-    if (FAILED(hr)) return hr;
-    std::unique_ptr<PathBuffers> paths(new (std::nothrow) PathBuffers);
-    if (!paths) return E_OUTOFMEMORY;
-    hr = ModulePath(state, paths->module);
+    std::unique_ptr<PathBuffers> paths;
+    HRESULT hr = Prepare(state, paths);
     if (SUCCEEDED(hr)) hr = LoadTypes(server, state);
     if (FAILED(hr)) return hr;
 
@@ -276,7 +274,7 @@ HRESULT RegisterServer(const ServerDescription& server, ServerState& state) noex
     // The type library last, since only the keys RegisterTypeLib creates can
     // be taken back, not the values it replaces: a registration that fails
     // before it leaves another copy's type library as it was.
-    const KeyText platform = PlatformKey(server, kWide);
+    const KeyText platform = PlatformKey(server, kIs64Bit);
     struct {
         KeyText key;
         bool existed;
@@ -293,11 +291,8 @@ HRESULT RegisterServer(const ServerDescription& server, ServerState& state) noex
 }
 
 HRESULT UnregisterServer(const ServerDescription& server, ServerState& state) noexcept {
-    HRESULT hr = sys::Bind();
-    if (FAILED(hr)) return hr;
-    std::unique_ptr<PathBuffers> paths(new (std::nothrow) PathBuffers);
-    if (!paths) return E_OUTOFMEMORY;
-    hr = ModulePath(state, paths->module);
+    std::unique_ptr<PathBuffers> paths;
+    const HRESULT hr = Prepare(state, paths);
     if (FAILED(hr)) return hr;
     // Another copy's registration is left as it is.
     if (NamesAnotherFile(server, *paths)) return S_OK;
@@ -307,13 +302,13 @@ HRESULT UnregisterServer(const ServerDescription& server, ServerState& state) no
         if (failure == ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) failure = status;
     };
     // The other bitness's callers keep the interface while the other build stays registered.
-    const bool otherBuildRegistered = KeyExists(PlatformKey(server, !kWide));
+    const bool otherBuildRegistered = KeyExists(PlatformKey(server, !kIs64Bit));
     const auto rows = ClassValues(server);
     for (const ClassValue& row : rows) note(DeleteValue(row));
     for (std::size_t i = rows.size(); i-- > 0;) note(DeleteIfUnused(rows[i].key));
     note(DeleteInterfaceIfOurs(server, 0));
     if (!otherBuildRegistered) note(DeleteInterfaceIfOurs(server, kOtherView));
-    const KeyText platform = PlatformKey(server, kWide);
+    const KeyText platform = PlatformKey(server, kIs64Bit);
     note(DeleteTree(platform));
     note(DeleteIfUnused(Parent(platform, 1)));
     note(DeleteIfUnused(Parent(platform, 2), true));

@@ -96,8 +96,8 @@ public:
         if (params == nullptr || (params->cArgs != 0 && params->rgvarg == nullptr) ||
             (params->cNamedArgs != 0 && params->rgdispidNamedArgs == nullptr) || params->cNamedArgs > params->cArgs)
             return E_INVALIDARG;
-        const HRESULT takes = Takes(member, params->cArgs);
-        if (FAILED(takes)) return takes;
+        const HRESULT checked = CheckArguments(member, params->cArgs);
+        if (FAILED(checked)) return checked;
         return sys::dispInvoke.Get()(static_cast<_Class1*>(this), state_.vtable, member, flags, params, result,
                                      exception, argumentError);
     }
@@ -107,9 +107,10 @@ private:
         return riid == __uuidof(IDispatch) || riid == server_.defaultInterface;
     }
 
-    // Whether a function `member` takes `count` arguments. oleaut32 walks any
-    // count it is given, seconds for the largest, before it finds none.
-    HRESULT Takes(DISPID member, UINT count) const noexcept {
+    // S_OK when a function `member` takes `count` arguments, else the error
+    // Invoke returns. oleaut32 walks any count it is given, seconds for the
+    // largest, before it finds no such member.
+    HRESULT CheckArguments(DISPID member, UINT count) const noexcept {
         TYPEATTR* type = nullptr;
         const HRESULT hr = state_.dispatch->GetTypeAttr(&type);
         if (FAILED(hr)) return hr;
