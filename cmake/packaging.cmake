@@ -56,11 +56,13 @@ endif()
 include(CPack)
 
 if(BUILD_TESTING)
+    # CPack runs the build folder's build first.
     qualden_add_wine_test(package_contents COMMAND ${CMAKE_COMMAND}
         -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPACKAGE_NAME=${QUALDEN_PACKAGE_NAME}
         -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer/consumer.c
         -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
-        -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake)
+        -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake
+        RESOURCE_LOCK build_folder)
 
     # A consumer project that knows the installed tree alone: configured with
     # find_package, built and run under Wine.

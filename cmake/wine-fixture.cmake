@@ -27,10 +27,9 @@ function(qualden_add_wine_fixture fixture state)
     endif()
     add_test(NAME ${fixture}_setup COMMAND ${arg_SETUP})
     add_test(NAME ${fixture}_teardown COMMAND ${arg_TEARDOWN})
-    set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture} RUN_SERIAL TRUE TIMEOUT 300
+    set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 300
         ENVIRONMENT "QUALDEN_WINEARCH=${QUALDEN_WINEARCH};${environment}")
-    set_tests_properties(${fixture}_teardown PROPERTIES FIXTURES_CLEANUP ${fixture} RUN_SERIAL TRUE
-        ENVIRONMENT "${environment}")
+    set_tests_properties(${fixture}_teardown PROPERTIES FIXTURES_CLEANUP ${fixture} ENVIRONMENT "${environment}")
     if(required)
         set_tests_properties(${fixture}_setup ${fixture}_teardown PROPERTIES FIXTURES_REQUIRED "${required}")
     endif()

@@ -1,10 +1,20 @@
 # A Windows test: runs under Wine in FIXTURE's state (the shared one unless
-# given), runs alone. In another state a test executable's target name runs
-# through wine-run.sh there.
+# given), side by side with the others; each finds the boxes of its own
+# processes. Apart from that they share the state's prefix and display:
+#   SERIAL    runs alone, for a test that needs the display's foreground
+#             window, which any other test's window or box may take;
+#   REGISTRY  runs apart from the others that register the component in the
+#             prefix or depend on what is registered there;
+#   RESOURCE_LOCK  further ctest locks, such as build_folder for a test that
+#             runs this build folder's build.
+# In another state a test executable's target name runs through wine-run.sh
+# there.
+set(QUALDEN_WINE_TEST_OPTIONS SERIAL REGISTRY)
 set(QUALDEN_WINE_TEST_KEYWORDS LOCALE TIMEOUT FIXTURE WORKING_DIRECTORY)
-set(QUALDEN_WINE_TEST_LISTS COMMAND ENVIRONMENT)
+set(QUALDEN_WINE_TEST_LISTS COMMAND ENVIRONMENT RESOURCE_LOCK)
 function(qualden_add_wine_test name)
-    cmake_parse_arguments(arg "" "${QUALDEN_WINE_TEST_KEYWORDS}" "${QUALDEN_WINE_TEST_LISTS}" ${ARGN})
+    cmake_parse_arguments(arg "${QUALDEN_WINE_TEST_OPTIONS}" "${QUALDEN_WINE_TEST_KEYWORDS}"
+        "${QUALDEN_WINE_TEST_LISTS}" ${ARGN})
     if(NOT arg_LOCALE)
         set(arg_LOCALE zh_CN.UTF-8)
     endif()
@@ -37,7 +47,16 @@ function(qualden_add_wine_test name)
     endif()
     set_tests_properties(${name} PROPERTIES
         FIXTURES_REQUIRED "${fixtures}"
-        RUN_SERIAL TRUE
         TIMEOUT ${arg_TIMEOUT}
         ENVIRONMENT "${environment}")
+    if(arg_SERIAL)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    set(locks ${arg_RESOURCE_LOCK})
+    if(arg_REGISTRY)
+        list(APPEND locks "registry:${state}")
+    endif()
+    if(locks)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
+    endif()
 endfunction()
