@@ -2,21 +2,73 @@
 # Installs what is missing, checks the formatting and the shell scripts, builds
 # everything and runs every test: the native unit tests of the platform-free
 # cores (plain, under ASan+UBSan, the threaded ones under TSan, and short fuzz
-# runs), then the Windows tests of the 32-bit and 64-bit builds under Wine.
+# runs), the Windows tests of the 32-bit and 64-bit builds under Wine, and
+# GCC's build of every Windows source. The suites run side by side, each into
+# a log of its own under build/test-logs that is shown whole once the suite
+# ends; the command fails when any suite does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/check-style.sh
 
-for preset in native native-asan native-tsan native-fuzz win32 win64; do
+logs=build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+
+# Configures and builds PRESET, and runs its tests unless told to build only.
+suite() {
+    local preset=$1 what=${2:-test}
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset"
+    if [ "$what" = test ]; then ctest --preset "$preset"; fi
+}
+
+declare -A name_of start_of
+started=()
+start() {
+    local name=$1
+    shift
+    "$@" >"$logs/$name.log" 2>&1 &
+    name_of[$!]=$name
+    start_of[$!]=$SECONDS
+    started+=("$name")
+}
+
+for preset in native native-asan native-tsan native-fuzz win32 win64; do
+    start "$preset" suite "$preset"
+done
+# GCC's opinion of every Windows source, with the same warnings: built only,
+# behind the tests in the processors' queue.
+built_only() {
+    renice -n 10 -p "$BASHPID" >/dev/null
+    suite "$1" build
+}
+for preset in win32-gcc win64-gcc; do
+    start "$preset" built_only "$preset"
+done
+echo "Running ${started[*]} side by side; each log follows when its suite ends."
+
+failed=()
+while [ ${#name_of[@]} -gt 0 ]; do
+    status=0
+    wait -n -p pid || status=$?
+    name=${name_of[$pid]}
+    took=$((SECONDS - start_of[$pid]))
+    unset "name_of[$pid]"
+    verdict=passed
+    if [ "$status" -ne 0 ]; then
+        verdict="FAILED (exit status $status)"
+        failed+=("$name")
+    fi
+    echo
+    echo "===== $name ====="
+    cat "$logs/$name.log"
+    echo "===== $name: $verdict after $((took / 60)) min $((took % 60)) s ====="
 done
 
-# GCC's opinion of every Windows source, with the same warnings: built only.
-for preset in win32-gcc win64-gcc; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "Failed: ${failed[*]} (logs in $logs)"
+    exit 1
+fi
+echo "Every suite passed."
