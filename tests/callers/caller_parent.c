@@ -14,6 +14,7 @@
 #include <shellapi.h>
 
 #include "box_search.h"
+#include "box_texts.h"
 #include "qualden_codes.h"
 
 enum { WantedBoxes = 2, TimeoutMs = 120000 };
@@ -88,10 +89,9 @@ int main(void) {
         fprintf(stderr, "usage: caller_parent.exe BOX_TEXT OUTPUT_FILE PROGRAM [ARGS...]\n");
         return 2;
     }
-    /* TestMsgbox's text; "??\?": an unescaped "??-" would be a trigraph. A
-     * command line under Wine carries ASCII only without a glibc locale, so
-     * it is written here rather than passed in. */
-    const WCHAR* wantedTexts[WantedBoxes] = {L"貌似弹出来鸟...??\?------ API", argv[1]};
+    /* TestMsgbox's text: a command line under Wine carries ASCII only
+     * without a glibc locale, so it is not passed in. */
+    const WCHAR* wantedTexts[WantedBoxes] = {BOX_API_TEXT, argv[1]};
     const WCHAR* outputPath = argv[2];
     static WCHAR line[32768];
     if (!ChildCommandLine(argc, argv, 3, line, sizeof line / sizeof line[0])) {

@@ -10,13 +10,14 @@
 #include <oleauto.h>
 
 #include "box_dismisser.h"
+#include "box_texts.h"
 #include "check.h"
 #include "qualden.h"
 #include "qualden_catch.h"
 
 enum { BoxTimeoutMs = 30000 };
 
-static const WCHAR Caption[] = L"呃............";
+static const WCHAR Caption[] = BOX_LIBRARY_CAPTION;
 
 static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -182,12 +183,11 @@ static void Msgbox(void) {
     if (!Check(StartDismissingNextBox(&dismisser, BoxTimeoutMs), "TestMsgbox", "no watcher thread")) return;
     VARIANT* result = TestMsgbox(&record);
     const SeenBox seen = FinishDismissing(&dismisser);
-    /* "??\?": an unescaped "??-" would be a trigraph. */
-    CheckBox("TestMsgbox", &seen, L"貌似弹出来鸟...??\?------ API", false, result, &record);
+    CheckBox("TestMsgbox", &seen, BOX_API_TEXT, false, result, &record);
 }
 
 static void MsgboxVB(void) {
-    static const WCHAR text[] = L"测试字符串参数传入";
+    static const WCHAR text[] = BOX_PASSED_IN_TEXT;
     char ansi[64];
     const int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, NULL, NULL) - 1;
     char* payload = (char*)SysAllocStringByteLen(ansi, (UINT)bytes);

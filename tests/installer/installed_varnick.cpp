@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "all_letters.h"
+#include "box_texts.h"
 #include "message_box.h"
 #include "running_varnick.h"
 #include "wine_test.h"
@@ -12,13 +14,6 @@ namespace {
 
 std::wstring installedVarnick;
 
-bool IsLetters(const std::wstring& text) {
-    for (wchar_t c : text) {
-        if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'))) return false;
-    }
-    return true;
-}
-
 TEST_CASE(TheFiveActionsOfTheInstalledProgram) {
     qualden_test::RunningVarnick varnick(installedVarnick);
     CHECK(varnick.started());
@@ -26,18 +21,17 @@ TEST_CASE(TheFiveActionsOfTheInstalledProgram) {
     CHECK(form != nullptr);
     if (form == nullptr) return;
 
-    const std::wstring lengthLabel = L"返回字符串长度 = ";
     struct BoxRow {
         const wchar_t* caption;
         std::wstring textStart;  // the whole text, unless letters follow
         std::size_t letters;
     };
     const BoxRow rows[] = {
-        {L"呃............", L"测试字符串参数传入", 0},
-        {L"呃............", L"貌似弹出来鸟...??\?------ API", 0},
-        {L"Varnick", L"10000", 0},
-        {L"Varnick", lengthLabel + L"20\r\n\r\n返回字符串内容(LPSTR) = ", 20},
-        {L"Varnick", lengthLabel + L"40\r\n\r\n返回字符串内容(BSTR) = ", 40},
+        {BOX_LIBRARY_CAPTION, BOX_PASSED_IN_TEXT, 0},
+        {BOX_LIBRARY_CAPTION, BOX_API_TEXT, 0},
+        {BOX_PROGRAM_CAPTION, BOX_SUM_TEXT, 0},
+        {BOX_PROGRAM_CAPTION, BOX_RETURNED_HEAD(L"20", BOX_LPSTR_LABEL), 20},
+        {BOX_PROGRAM_CAPTION, BOX_RETURNED_HEAD(L"40", BOX_BSTR_LABEL), 40},
     };
     const auto buttons = qualden_test::Buttons(form);
     CHECK_EQ(buttons.size(), std::size(rows));
@@ -55,7 +49,7 @@ TEST_CASE(TheFiveActionsOfTheInstalledProgram) {
         CHECK_EQ(box->text.substr(0, rows[i].textStart.size()), rows[i].textStart);
         const std::wstring got = box->text.substr(std::min(box->text.size(), rows[i].textStart.size()));
         CHECK_EQ(got.size(), rows[i].letters);
-        CHECK(IsLetters(got));
+        CHECK(qualden_test::AllLetters(got));
     }
     // A fresh prefix holds no other Qualden.dll than the installed one.
     CHECK(varnick.HasModule(L"Qualden.dll"));

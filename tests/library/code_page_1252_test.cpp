@@ -2,6 +2,7 @@
 // code page 1252 instead of 936: text that 1252 cannot hold does not survive.
 #include <string>
 
+#include "box_texts.h"
 #include "caller_strings.h"
 #include "bound_library.h"
 #include "message_box.h"
@@ -12,7 +13,7 @@ using namespace qualden_test;
 
 namespace {
 
-const std::wstring kCaption = L"呃............";
+const std::wstring kCaption = BOX_LIBRARY_CAPTION;
 
 }  // namespace
 
@@ -39,13 +40,13 @@ TEST_CASE(MsgboxVBDecodesThePayloadAs1252) {
         std::wstring wanted;
     };
     const Row rows[] = {
-        // The 936 bytes of "测试字符串参数传入", read one byte per character.
-        {"the test text's 936 bytes", "\xB2\xE2\xCA\xD4\xD7\xD6\xB7\xFB\xB4\xAE\xB2\xCE\xCA\xFD\xB4\xAB\xC8\xEB",
+        // The passed-in text's 936 bytes, read one byte per character.
+        {"the test text's 936 bytes", BOX_PASSED_IN_TEXT_936,
          L"\u00B2\u00E2\u00CA\u00D4\u00D7\u00D6\u00B7\u00FB\u00B4"
          L"\u00AE\u00B2\u00CE\u00CA\u00FD\u00B4\u00AB\u00C8\u00EB"},
         {"0xE9 arrives as U+00E9", "caf\xE9", L"caf\u00E9"},
         {"0x80 arrives as the euro sign", "\x80", L"\u20AC"},
-        {"what the caller converted from the CJK text", ToAnsi(L"测试字符串参数传入"), L"?????????"},
+        {"what the caller converted from the CJK text", ToAnsi(BOX_PASSED_IN_TEXT), L"?????????"},
     };
     for (const auto& row : rows) {
         qualden_test::Context context(row.story);

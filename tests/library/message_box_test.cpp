@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "box_texts.h"
 #include "caller_strings.h"
 #include "bound_library.h"
 #include "message_box.h"
@@ -16,11 +17,10 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::wstring kCaption = L"呃............";
-const std::wstring kApiText = L"貌似弹出来鸟...??\?------ API";
+const std::wstring kCaption = BOX_LIBRARY_CAPTION;
+const std::wstring kApiText = BOX_API_TEXT;
 
-// "测试字符串参数传入" in code page 936.
-const std::string kGbkPayload = "\xB2\xE2\xCA\xD4\xD7\xD6\xB7\xFB\xB4\xAE\xB2\xCE\xCA\xFD\xB4\xAB\xC8\xEB";
+const std::string kGbkPayload = BOX_PASSED_IN_TEXT_936;
 
 // A record the export must overwrite: anything but VT_EMPTY.
 VARIANT FilledRecord() {
@@ -49,7 +49,7 @@ void CheckBox(const std::vector<qualden_test::SeenBox>& seen, const std::wstring
 
 TEST_CASE(TheCallerConvertsTheTestTextToEighteenBytes) {
     CHECK_EQ(GetACP(), UINT{936});
-    const std::string converted = ToAnsi(L"测试字符串参数传入");
+    const std::string converted = ToAnsi(BOX_PASSED_IN_TEXT);
     CHECK_EQ(Hex(converted.data(), converted.size()), Hex(kGbkPayload.data(), kGbkPayload.size()));
 }
 
@@ -75,7 +75,7 @@ TEST_CASE(MsgboxShowsTheFixedTextWithoutIconOrOwner) {
 }
 
 TEST_CASE(MsgboxVBShowsTheCallersTextWithTheInformationIcon) {
-    const AnsiBstr gbk(ToAnsi(L"测试字符串参数传入"));
+    const AnsiBstr gbk(ToAnsi(BOX_PASSED_IN_TEXT));
     const AnsiBstr withZero("AB\0C"s);
     const PrefixedBuffer unterminated(3, "XYZ!!!!!");  // no zero byte after the payload
     const PrefixedBuffer shortPrefix(2, "ABCD\0"s);
@@ -86,7 +86,7 @@ TEST_CASE(MsgboxVBShowsTheCallersTextWithTheInformationIcon) {
         std::wstring wanted;
     };
     const Row rows[] = {
-        {"the 18 bytes of the test text", gbk.payload(), L"测试字符串参数传入"},
+        {"the 18 bytes of the test text", gbk.payload(), BOX_PASSED_IN_TEXT},
         {"null payload: empty text", nullptr, L""},
         // The decoded text keeps its zero; the box shows what comes before it.
         {"65,66,0,67 with prefix 4", withZero.payload(), L"AB"},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "all_letters.h"
+#include "box_texts.h"
 #include "font_probe.h"
 #include "icon_probe.h"
 #include "message_box.h"
@@ -285,8 +286,9 @@ TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
         const wchar_t* caption;
         const wchar_t* textStart;
     } rows[] = {
-        {L"呃............", L"测试字符串参数传入"}, {L"呃............", L"貌似弹出来鸟"}, {L"Varnick", L"10000"},
-        {L"Varnick", L"返回字符串长度 = 20"},       {L"Varnick", L"返回字符串长度 = 40"},
+        {BOX_LIBRARY_CAPTION, BOX_PASSED_IN_TEXT},     {BOX_LIBRARY_CAPTION, BOX_API_TEXT},
+        {BOX_PROGRAM_CAPTION, BOX_SUM_TEXT},           {BOX_PROGRAM_CAPTION, BOX_LENGTH_LABEL L"20"},
+        {BOX_PROGRAM_CAPTION, BOX_LENGTH_LABEL L"40"},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         qualden_test::Context context("Space on Command", i + 1);
@@ -362,7 +364,6 @@ TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
     if (form == nullptr) return;
     CHECK(!varnick.HasModule(L"Qualden.dll"));
 
-    const std::wstring lengthLabel = L"返回字符串长度 = ";
     struct BoxRow {
         std::size_t button;
         const wchar_t* caption;
@@ -372,11 +373,11 @@ TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
         bool ownedByForm;
     };
     const BoxRow rows[] = {
-        {0, L"呃............", L"测试字符串参数传入", 0, BoxIcon::Information, false},
-        {1, L"呃............", L"貌似弹出来鸟...??\?------ API", 0, BoxIcon::None, false},
-        {2, L"Varnick", L"10000", 0, BoxIcon::None, true},
-        {3, L"Varnick", lengthLabel + L"20\r\n\r\n返回字符串内容(LPSTR) = ", 20, BoxIcon::None, true},
-        {4, L"Varnick", lengthLabel + L"40\r\n\r\n返回字符串内容(BSTR) = ", 40, BoxIcon::None, true},
+        {0, BOX_LIBRARY_CAPTION, BOX_PASSED_IN_TEXT, 0, BoxIcon::Information, false},
+        {1, BOX_LIBRARY_CAPTION, BOX_API_TEXT, 0, BoxIcon::None, false},
+        {2, BOX_PROGRAM_CAPTION, BOX_SUM_TEXT, 0, BoxIcon::None, true},
+        {3, BOX_PROGRAM_CAPTION, BOX_RETURNED_HEAD(L"20", BOX_LPSTR_LABEL), 20, BoxIcon::None, true},
+        {4, BOX_PROGRAM_CAPTION, BOX_RETURNED_HEAD(L"40", BOX_BSTR_LABEL), 40, BoxIcon::None, true},
     };
     std::vector<std::pair<std::size_t, std::wstring>> letters;  // button, letters its box showed
     for (int round = 0; round < 2; ++round) {
@@ -438,7 +439,7 @@ void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows
             const auto box = Press(varnick, form, row.button);
             CHECK(box.has_value());
             if (!box) continue;
-            CHECK_EQ(box->caption, std::wstring(L"Varnick"));
+            CHECK_EQ(box->caption, std::wstring(BOX_PROGRAM_CAPTION));
             CHECK_EQ(box->hasIcon, row.error);
             CHECK_EQ(static_cast<int>(box->icon), static_cast<int>(row.error ? BoxIcon::Error : BoxIcon::None));
             CHECK_EQ(box->owner, form);
@@ -476,8 +477,8 @@ TEST_CASE(ALibraryLackingOneExportFailsOnlyItsButton) {
     folder.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"QualdenReal.dll");
     CheckPresses(folder, {
                              {3, L"在 Qualden.dll 中找不到函数 TestReturnByte(系统错误 127)。", true},
-                             {2, L"10000", false},
-                             {4, L"返回字符串长度 = 40", false},
+                             {2, BOX_SUM_TEXT, false},
+                             {4, BOX_LENGTH_LABEL L"40", false},
                          });
 }
 
@@ -489,7 +490,7 @@ TEST_CASE(AFailedBindingIsTriedAgainOnTheNextPress) {
     if (form == nullptr) return;
     PressAndExpect(varnick, form, 2, L"无法加载 Qualden.dll(系统错误 126)。");
     folder.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
-    PressAndExpect(varnick, form, 2, L"10000");
+    PressAndExpect(varnick, form, 2, BOX_SUM_TEXT);
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
@@ -508,7 +509,7 @@ TEST_CASE(ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
     CHECK(!working.Holds(L"planted_ran"));
 
     program.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
-    PressAndExpect(varnick, form, 2, L"10000");
+    PressAndExpect(varnick, form, 2, BOX_SUM_TEXT);
     CHECK(!working.Holds(L"planted_ran"));
     CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
@@ -528,7 +529,7 @@ TEST_CASE(AStringReplacedByTheLibraryIsShownAndFreedOnce) {
         const auto box = Press(varnick, form, 4);
         CHECK(box.has_value());
         if (box) {
-            CHECK_EQ(box->text, L"返回字符串长度 = 40\r\n\r\n返回字符串内容(BSTR) = " + (replaced ? letters : L""));
+            CHECK_EQ(box->text, BOX_RETURNED_HEAD(L"40", BOX_BSTR_LABEL) + (replaced ? letters : L""));
         }
         FreeCounts counts{};
         CHECK(varnick.RunInside(folder.Folder() + L"Qualden.dll", "ReadFrees", &counts, sizeof counts));
