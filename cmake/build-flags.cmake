@@ -15,8 +15,10 @@ add_compile_options(
     $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8>
 )
 
+# The Windows definitions, also for the units that custom commands compile.
 if(WIN32)
-    add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+    set(QUALDEN_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+    add_compile_definitions(${QUALDEN_WINDOWS_DEFINITIONS})
 endif()
 
 # CodeView for the PDBs lld writes, and the same bytes from two builds of one

@@ -32,6 +32,8 @@ public:
         reset();
         return &value_;
     }
+    // For an in-out argument: the callee reads the value and may replace it.
+    T* addressof() noexcept { return &value_; }
     T release() noexcept { return std::exchange(value_, Invalid); }
     void reset(T value = Invalid) noexcept {
         const T old = std::exchange(value_, value);
@@ -91,11 +93,6 @@ public:
     }
     ~com_ptr() { reset(); }
 
-    // Takes over a reference the caller already holds.
-    void attach(T* raw) noexcept {
-        reset();
-        raw_ = raw;
-    }
     T* get() const noexcept { return raw_; }
     T* operator->() const noexcept { return raw_; }
     explicit operator bool() const noexcept { return raw_ != nullptr; }
@@ -108,11 +105,6 @@ public:
     T* release() noexcept { return std::exchange(raw_, nullptr); }
     void reset() noexcept {
         if (T* old = release()) old->Release();
-    }
-    // Hands a new reference to an out-parameter.
-    void copy_to(T** out) const noexcept {
-        if (raw_) raw_->AddRef();
-        *out = raw_;
     }
 
 private:

@@ -30,6 +30,7 @@ void MessageBoxTestApi(HWND) {
     library::TestMsgbox(result.get());
 }
 
+// Command3: the library's sum of two fixed numbers, in the program's box.
 void AddTwoNumbersTest(HWND form) { ShowProgramBox(form, qualden::DecimalText(library::TestAddNum(1234, 8766))); }
 
 // Command4: 20 letters into a 22-byte zeroed buffer; the whole buffer is

@@ -96,11 +96,10 @@ std::int32_t TestReturnStr(std::int32_t count, std::wstring& text) {
     const ReturnStrFn fn = Bound(returnStrSlot, L"TestReturnStr");
     // An in-out string: a callee that replaces it frees the old one, and the
     // variable's owner frees whatever it holds after the call, once.
-    qualden::unique_bstr variable;
-    BSTR* slot = variable.put();
-    *slot = ToAnsiBstr(text).release();
+    qualden::unique_bstr variable = ToAnsiBstr(text);
+    char** textRef = reinterpret_cast<char**>(variable.addressof());
     std::int32_t copied = 0;
-    auto call = [&] { copied = fn(count, reinterpret_cast<char**>(slot)); };
+    auto call = [&] { copied = fn(count, textRef); };
     CallLibrary(call);
     text = FromAnsiBstr(variable.get());  // a null left there reads as empty
     return copied;

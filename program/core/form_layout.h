@@ -1,6 +1,7 @@
 #pragma once
-// Form1 as its user sees it: each button's name, caption, position in twips,
-// control id and action, in tab order; and the button font.
+// Form1 as its user sees it: each button's caption, position in twips,
+// control id (named after the button) and action, in tab order; and the
+// button font.
 
 #include <array>
 
@@ -24,7 +25,6 @@ enum class ButtonAction {
 };
 
 struct ButtonLayout {
-    const wchar_t* name;
     const wchar_t* caption;
     TwipsRect rect;
     int id;
@@ -36,19 +36,21 @@ inline constexpr int kClientWidthTwips = 4260;
 inline constexpr int kClientHeightTwips = 2955;
 
 inline constexpr std::array kButtons{
-    ButtonLayout{L"Command1", L"消息框测试(VB)", {315, 180, 3660, 510}, IDC_COMMAND1, ButtonAction::MessageBoxTestVB},
-    ButtonLayout{L"Command2", L"消息框测试(API)", {315, 720, 3660, 510}, IDC_COMMAND2, ButtonAction::MessageBoxTestApi},
-    ButtonLayout{L"Command3", L"两数相加测试", {315, 1260, 3660, 510}, IDC_COMMAND3, ButtonAction::AddTwoNumbersTest},
-    ButtonLayout{L"Command4",
-                 L"返回指定长度随机字符串测试(LPSTR)",
-                 {315, 1800, 3660, 510},
-                 IDC_COMMAND4,
-                 ButtonAction::RandomStringLpstrTest},
-    ButtonLayout{L"Command5",
-                 L"返回指定长度随机字符串测试(BSTR)",
-                 {315, 2340, 3660, 510},
-                 IDC_COMMAND5,
-                 ButtonAction::RandomStringBstrTest},
+    ButtonLayout{L"消息框测试(VB)", {315, 180, 3660, 510}, IDC_COMMAND1, ButtonAction::MessageBoxTestVB},
+    ButtonLayout{L"消息框测试(API)", {315, 720, 3660, 510}, IDC_COMMAND2, ButtonAction::MessageBoxTestApi},
+    ButtonLayout{L"两数相加测试", {315, 1260, 3660, 510}, IDC_COMMAND3, ButtonAction::AddTwoNumbersTest},
+    ButtonLayout{
+        L"返回指定长度随机字符串测试(LPSTR)",
+        {315, 1800, 3660, 510},
+        IDC_COMMAND4,
+        ButtonAction::RandomStringLpstrTest,
+    },
+    ButtonLayout{
+        L"返回指定长度随机字符串测试(BSTR)",
+        {315, 2340, 3660, 510},
+        IDC_COMMAND5,
+        ButtonAction::RandomStringBstrTest,
+    },
 };
 
 inline constexpr const wchar_t* kButtonFontFace = L"宋体";

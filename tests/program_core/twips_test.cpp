@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "form_layout.h"
@@ -42,10 +44,16 @@ TEST(FormLayout, KeepsEveryButtonInsideTheClientArea) {
 TEST(FormLayout, GivesEveryButtonAnIdAndAnActionOfItsOwn) {
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         EXPECT_GT(kButtons[i].id, 2) << "button " << i;  // IDOK, IDCANCEL
-        EXPECT_EQ(static_cast<std::size_t>(kButtons[i].action), i) << "button " << i;
         for (std::size_t j = 0; j < i; ++j) {
             EXPECT_NE(kButtons[i].id, kButtons[j].id) << "buttons " << j << " and " << i;
         }
+    }
+    for (const ButtonAction action :
+         {ButtonAction::MessageBoxTestVB, ButtonAction::MessageBoxTestApi, ButtonAction::AddTwoNumbersTest,
+          ButtonAction::RandomStringLpstrTest, ButtonAction::RandomStringBstrTest}) {
+        const auto buttons = std::count_if(kButtons.begin(), kButtons.end(),
+                                           [&](const ButtonLayout& button) { return button.action == action; });
+        EXPECT_EQ(buttons, 1) << "action " << static_cast<int>(action);
     }
 }
 
