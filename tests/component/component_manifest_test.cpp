@@ -116,8 +116,8 @@ std::wstring ArchitectureOf(WORD machine) {
             return L"x86";
         case IMAGE_FILE_MACHINE_AMD64:
             return L"amd64";
-        case 0xAA64:
-            return L"arm64";  // IMAGE_FILE_MACHINE_ARM64
+        case IMAGE_FILE_MACHINE_ARM64:
+            return L"arm64";
         default:
             return L"(machine " + std::to_wstring(machine) + L")";
     }

@@ -541,7 +541,7 @@ TEST_CASE(JunkKeptWrittenIntoTheRecordCostsNoHandleOrView) {
     CHECK_EQ(digest, steadyDigest);
 }
 
-TEST_CASE(AnotherProcesssRecordMisleadsNoOne) {
+TEST_CASE(ARecordOfAnotherProcessMisleadsNoOne) {
     const auto wanted = TwoLoads(RunSelf(L"reload"));
     CHECK(!wanted.first.empty() && wanted.first != wanted.second);
     const CapturedRun recorded = RunSelf(L"record");
