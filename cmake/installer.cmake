@@ -30,6 +30,14 @@ else()
         -D MenuGuid=CFFFB553-A38A-4645-84B5-39C6BD45AF0D)
 endif()
 
+# The component's registration from its identity (packaging.cmake): the
+# type library's locale is a key of its own, in hex as regsvr32 writes it.
+math(EXPR typelib_locale "${QUALDEN_TYPELIB_LCID}" OUTPUT_FORMAT HEXADECIMAL)
+string(REGEX REPLACE "^0x" "" typelib_locale ${typelib_locale})
+list(APPEND installer_defines -D Clsid={${QUALDEN_IDL_coclass_UUID}} -D LibId={${QUALDEN_IDL_library_UUID}}
+    -D Iid={${QUALDEN_IDL_interface_UUID}} -D ProgId=${QUALDEN_PROG_ID} -D ThreadingModel=${QUALDEN_THREADING_MODEL}
+    -D TypeLibVersion=${QUALDEN_TYPELIB_MAJOR}.${QUALDEN_TYPELIB_MINOR} -D TypeLibLocale=${typelib_locale})
+
 # The product's version from the project's, and the first version past every
 # build of it, which wixl's upgrade rows need as an excluded bound.
 list(APPEND installer_defines -D Version=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}

@@ -14,6 +14,16 @@ else()
     set(QUALDEN_PACKAGE_DEF_BINDING "binding the exports by ordinal")
 endif()
 
+# The component's identity, as library/CMakeLists.txt read it from the IDL,
+# for the ZIP's text and the installer's registry rows.
+foreach(name IN ITEMS QUALDEN_IDL_library_UUID QUALDEN_IDL_interface_UUID QUALDEN_IDL_coclass_UUID
+        QUALDEN_PROG_ID QUALDEN_THREADING_MODEL QUALDEN_TYPELIB_MAJOR QUALDEN_TYPELIB_MINOR QUALDEN_TYPELIB_LCID)
+    get_directory_property(${name} DIRECTORY ${PROJECT_SOURCE_DIR}/library DEFINITION ${name})
+    if("${${name}}" STREQUAL "")
+        message(FATAL_ERROR "library/CMakeLists.txt set no ${name}")
+    endif()
+endforeach()
+
 # A Windows text file: CRLF line ends, so that Notepad shows its lines.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt
     @ONLY NEWLINE_STYLE WIN32)

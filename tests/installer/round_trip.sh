@@ -2,13 +2,14 @@
 # Installs an MSI silently in a fresh private Wine prefix, checks what it put
 # there and that it works, uninstalls it and checks that nothing it added is
 # left.
-#   round_trip.sh MSI EARLIER_MSI STAGE BITS PREFIX_ARCH STATE CHECK_PROGRAM
+#   round_trip.sh MSI EARLIER_MSI STAGE BITS PREFIX_ARCH STATE CHECK_PROGRAM CLSID PROGID LIBID IID
 # EARLIER_MSI is another build of the same version, installed first for MSI
 # to replace; STAGE is the tree the MSI was made from; BITS (32 or 64) is the MSI's;
 # PREFIX_ARCH (win32 or win64) the prefix's; CHECK_PROGRAM runs Varnick's five
-# actions given the installed Varnick.exe.
+# actions given the installed Varnick.exe; CLSID, PROGID, LIBID and IID are
+# the component's identity, the keys its registration writes.
 set -euo pipefail
-msi=$1 earlier=$2 stage=$3 bits=$4 arch=$5 state=$6 check=$7
+msi=$1 earlier=$2 stage=$3 bits=$4 arch=$5 state=$6 check=$7 clsid=$8 prog_id=$9 libid=${10} iid=${11}
 here=$(cd "$(dirname "$0")" && pwd)
 wine_env=$here/../../cmake/wine-env.sh
 
@@ -45,12 +46,7 @@ installed=$drive_c/$program_files/Qualden
 views=(32)
 [ "$bits" = 64 ] && views=(32 64)
 
-keys=(
-    'CLSID\{286317DD-E0A0-4921-AFBE-A12D5593FF11}'
-    'Qualden.Class1'
-    'TypeLib\{388304B0-2285-4B92-A002-E110CD55B061}'
-    'Interface\{BDBACA68-2824-4333-8A0B-93243A671F9C}'
-)
+keys=("CLSID\\{$clsid}" "$prog_id" "TypeLib\\{$libid}" "Interface\\{$iid}")
 # What callers of one bitness find under the component's keys, case folded
 # (the registry ignores case; Wine spells one parent "Typelib").
 dump_view() {
@@ -120,16 +116,16 @@ grep -qxF "    InstallLocation    REG_SZ    $install_dir\\" <<<"$entry" || fail 
 
 # A script host of the DLL's bitness creates the class. //B would hide a
 # throw behind exit code 0, so the script says what happened.
-cat >"$state/create.js" <<'SCRIPT'
+cat >"$state/create.js" <<SCRIPT
 try {
-    var made = new ActiveXObject("Qualden.Class1");
+    var made = new ActiveXObject("$prog_id");
     WScript.Echo(made ? "created" : "null");
 } catch (e) {
     WScript.Echo("failed: " + e.message);
 }
 SCRIPT
 created=$(w "C:\\windows\\$system\\cscript.exe" //nologo "$(windows_path "$state/create.js")" 2>&1 | tr -d '\r' || true)
-[ "$created" = created ] || fail "Qualden.Class1 from cscript: $created"
+[ "$created" = created ] || fail "$prog_id from cscript: $created"
 
 w "$check" "$install_dir\\bin\\Varnick.exe" || fail "Varnick's five actions"
 
