@@ -1,7 +1,8 @@
 # Installs the build into a folder of its own and builds packaging/consumer
 # against that tree alone with find_package(Qualden 1.0 CONFIG), runs the
-# program under Wine, and checks that a consumer of the other bitness, and one
-# asking for version 2.0, are turned away.
+# program under Wine (also with a toolchain file that looks for packages in
+# its root only, through Qualden_DIR), and checks that a consumer of the other
+# bitness, and one asking for version 2.0, are turned away.
 #   cmake -DBUILD_DIR=... -DTOOLCHAIN=... -DGENERATOR=... -DCONSUMER=... -DWINE_RUN=... -DWINE_STATE=...
 #         -P check_cmake_package.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/consumer-check.cmake)
@@ -25,6 +26,24 @@ if(NOT found_dir STREQUAL "Qualden_DIR:PATH=${installed}/lib/cmake/Qualden")
     message(FATAL_ERROR "the consumer found the package elsewhere: ${found_dir}")
 endif()
 build_and_run_consumer(${work}/consumer "the consumer")
+
+# A MinGW toolchain file as cross builds usually end theirs, packages looked
+# for inside the target's root only: there CMAKE_PREFIX_PATH (outside that
+# root) finds no package, and Qualden_DIR does, as the packaging text says.
+set(root_only ${work}/root-only-toolchain.cmake)
+file(WRITE ${root_only} "include(${TOOLCHAIN})\nset(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n")
+configure_consumer(${root_only} ${work}/root-only-prefix-path status output)
+if(status EQUAL 0)
+    message(FATAL_ERROR "with CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY, CMAKE_PREFIX_PATH found the package:\n${output}")
+endif()
+if(NOT output MATCHES "Could not find a package configuration file provided by \"Qualden\"")
+    message(FATAL_ERROR "with CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY, the consumer failed for another reason:\n${output}")
+endif()
+configure_consumer(${root_only} ${work}/root-only status output -DQualden_DIR=${installed}/lib/cmake/Qualden)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "with CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY, Qualden_DIR did not find the package:\n${output}")
+endif()
+build_and_run_consumer(${work}/root-only "the consumer with a root-only toolchain file")
 
 # The same consumer for the other bitness must not take this DLL.
 if(TOOLCHAIN MATCHES "i686")
