@@ -1,6 +1,7 @@
 # `--target package`: a ZIP for callers with the DLL, Varnick.exe, the header,
 # the import library, the export list and a short text on use and registration.
 # The install() rules that fill it sit beside the targets.
+include(${PROJECT_SOURCE_DIR}/packaging/product_programs.cmake)
 if(QUALDEN_ARCH_BITS EQUAL 64)
     set(QUALDEN_PACKAGE_CONVENTION "the one calling convention of 64-bit Windows")
     set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\System32\\regsvr32.exe")

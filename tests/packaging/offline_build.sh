@@ -46,11 +46,15 @@ build=$work/src/build/$preset
 # The products and nothing of the tests: no other program or library.
 built=$(cd "$build/bin" && find . -maxdepth 1 \( -name '*.exe' -o -name '*.dll' \) | sed 's|^\./||' | sort | tr '\n' ' ')
 [ "$built" = "Qualden.dll Varnick.exe " ] || fail "bin/ holds $built, wanted Qualden.dll Varnick.exe"
-zips=("$build"/package/Qualden-*-"$preset".zip)
-if [ -f "${zips[0]}" ]; then
-    cp "${zips[0]}" "$work/unsigned/"
-    symbols=("$build"/package/Qualden-*-"$preset"-symbols.zip)
-    [ ! -f "${symbols[0]}" ] || cp "${symbols[0]}" "$work/unsigned/"
+zips=()
+symbols=()
+for zip in "$build"/package/Qualden-*.zip; do
+    if [ ! -f "$zip" ]; then
+        continue
+    elif [[ $zip == *-symbols.zip ]]; then symbols+=("$zip"); else zips+=("$zip"); fi
+done
+if [ ${#zips[@]} -eq 1 ]; then
+    cp "${zips[0]}" "${symbols[@]}" "$work/unsigned/"
     listing=$(cmake -E tar tf "${zips[0]}")
     for file in bin/Qualden.dll bin/Qualden.manifest bin/Varnick.exe lib/Qualden.lib lib/libQualden.dll.a include/qualden.h; do
         grep -q "^Qualden-[^/]*/$file\$" <<<"$listing" || fail "$(basename "${zips[0]}") lacks $file"
