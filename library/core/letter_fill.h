@@ -35,8 +35,8 @@ void FillClaimed(std::span<std::uint8_t> out, Source& source, FillKernel fill) n
 // the result is the same as taking one draw at a time, and calls that do not
 // overlap continue one unbroken sequence. Writes only into `out` and takes no
 // memory of its own. `Source` is RandomSource, or in tests a wrapper that
-// watches its steps; no `fill` means this processor's kernel, looked up only
-// when a single letter does not do without it.
+// watches its steps; `choose` gives the kernel (ChosenKernel by default), and
+// is asked only when a single letter does not do without one.
 //
 // The claim comes before the letters are made and the give-back after, so
 // that the shared position is held for no longer than each atomic step: a
@@ -45,9 +45,9 @@ void FillClaimed(std::span<std::uint8_t> out, Source& source, FillKernel fill) n
 // of the time once several call at once, and their total would collapse.
 // A single letter makes that attempt once, as its draws are few and a lost
 // step costs little, and then goes the way of the claim.
-template <typename Source>
+template <typename Source, typename Choose = FillKernel (*)() noexcept>
 [[gnu::always_inline]] inline void FillLetters(std::span<std::uint8_t> out, Source& source,
-                                               FillKernel fill = nullptr) noexcept {
+                                               Choose choose = ChosenKernel) noexcept {
     if (out.empty()) return;
     if (out.size() == 1) {
         // Drawn from where the position stands and taken in one atomic step
@@ -57,7 +57,7 @@ template <typename Source>
         const std::uint64_t used = OneLetter(first, DrawsToClaim(1), out.data());
         if (used != 0 && source.TryTake(first, first + used)) return;
     }
-    FillClaimed(out, source, fill != nullptr ? fill : ChosenKernel());
+    FillClaimed(out, source, choose());
 }
 
 }  // namespace qualden

@@ -14,6 +14,7 @@ FillResult FillPlain(std::uint64_t, std::uint64_t, std::uint8_t*, std::size_t) n
 FillResult FillSse2(std::uint64_t, std::uint64_t, std::uint8_t*, std::size_t) noexcept;
 FillResult FillSse41(std::uint64_t, std::uint64_t, std::uint8_t*, std::size_t) noexcept;
 FillResult FillAvx2(std::uint64_t, std::uint64_t, std::uint8_t*, std::size_t) noexcept;
+FillResult FillAvx512(std::uint64_t, std::uint64_t, std::uint8_t*, std::size_t) noexcept;
 #endif
 }  // namespace kernels
 
@@ -26,6 +27,8 @@ std::atomic<FillKernel> chosen{nullptr};
 FillKernel KernelFor(SimdLevel level) noexcept {
     switch (level) {
 #if QUALDEN_X86_KERNELS
+        case SimdLevel::Avx512:
+            return kernels::FillAvx512;
         case SimdLevel::Avx2:
             return kernels::FillAvx2;
         case SimdLevel::Sse41:
@@ -38,11 +41,11 @@ FillKernel KernelFor(SimdLevel level) noexcept {
     }
 }
 
-FillKernel ChosenKernel() noexcept {
+FillKernel ChosenKernel(LevelCapReader readCap) noexcept {
     FillKernel kernel = chosen.load(std::memory_order_acquire);
     if (kernel == nullptr) {
         // Threads that race here find the same answer; any of them may store it.
-        kernel = KernelFor(LevelFor(ReadProcessor()));
+        kernel = KernelFor(LevelFor(ReadProcessor(), readCap != nullptr ? readCap() : std::nullopt));
         chosen.store(kernel, std::memory_order_release);
     }
     return kernel;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "simd_level.h"
 
@@ -25,8 +26,13 @@ using FillKernel = FillResult (*)(std::uint64_t position, std::uint64_t limit, s
 // The kernel of `level`; only to be called when LevelSupported(level).
 FillKernel KernelFor(SimdLevel level) noexcept;
 
-// The kernel of the highest supported level, chosen at the first call and
-// kept; nothing is chosen while a module loads.
-FillKernel ChosenKernel() noexcept;
+// What caps the level, read once: a level, or none for no cap.
+using LevelCapReader = std::optional<SimdLevel> (*)() noexcept;
+
+// The kernel of the highest supported level, or of the cap's level when
+// that is lower, chosen at the first call and kept (so is the cap, read
+// then); nothing is chosen while a module loads.
+FillKernel ChosenKernel(LevelCapReader readCap) noexcept;
+inline FillKernel ChosenKernel() noexcept { return ChosenKernel(nullptr); }
 
 }  // namespace qualden

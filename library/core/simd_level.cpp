@@ -1,5 +1,7 @@
 #include "simd_level.h"
 
+#include <iterator>
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
@@ -19,6 +21,16 @@ constexpr std::uint32_t kOsXsave = Bit(27);  // leaf 1 ECX: the system enabled X
 constexpr std::uint32_t kAvx = Bit(28);      // leaf 1 ECX
 constexpr std::uint32_t kAvx2 = Bit(5);      // leaf 7 EBX
 constexpr std::uint64_t kXmmYmmState = 0x6;  // XCR0: SSE and AVX state saved
+// The AVX-512 kernel's file is compiled for these and no more: what AVX-512F
+// brings along in the compilers (FMA, F16C), and POPCNT for its counts.
+constexpr std::uint32_t kFma = Bit(12);         // leaf 1 ECX
+constexpr std::uint32_t kPopcnt = Bit(23);      // leaf 1 ECX
+constexpr std::uint32_t kF16c = Bit(29);        // leaf 1 ECX
+constexpr std::uint32_t kAvx512F = Bit(16);     // leaf 7 EBX
+constexpr std::uint32_t kAvx512Bw = Bit(30);    // leaf 7 EBX
+constexpr std::uint32_t kAvx512Vbmi2 = Bit(6);  // leaf 7 ECX
+// XCR0: SSE and AVX state, and the mask registers and all 32 zmm registers.
+constexpr std::uint64_t kZmmState = 0xE6;
 
 }  // namespace
 
@@ -32,8 +44,19 @@ const char* ToString(SimdLevel level) noexcept {
             return "SSE4.1";
         case SimdLevel::Avx2:
             return "AVX2";
+        case SimdLevel::Avx512:
+            return "AVX-512";
     }
     return "unknown";
+}
+
+std::optional<SimdLevel> LevelNamed(std::wstring_view name) noexcept {
+    constexpr std::wstring_view kNames[] = {L"plain", L"sse2", L"sse41", L"avx2", L"avx512"};
+    static_assert(std::size(kNames) == std::size(kSimdLevels));
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+        if (name == kNames[i]) return kSimdLevels[i];
+    }
+    return std::nullopt;
 }
 
 ProcessorReport ReadProcessor() noexcept {
@@ -44,7 +67,10 @@ ProcessorReport ReadProcessor() noexcept {
         report.leaf1Ecx = c;
         report.leaf1Edx = d;
     }
-    if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) report.leaf7Ebx = b;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
+        report.leaf7Ebx = b;
+        report.leaf7Ecx = c;
+    }
     // XGETBV faults unless the system has enabled it.
     if (report.leaf1Ecx & kOsXsave) {
         std::uint32_t low;
@@ -56,13 +82,28 @@ ProcessorReport ReadProcessor() noexcept {
     return report;
 }
 
-SimdLevel LevelFor(const ProcessorReport& report) noexcept {
-    const auto has = [](std::uint32_t reg, std::uint32_t bits) { return (reg & bits) == bits; };
+namespace {
+
+SimdLevel ProcessorLevel(const ProcessorReport& report) noexcept {
+    const auto has = [](std::uint64_t reg, std::uint64_t bits) { return (reg & bits) == bits; };
     if (!has(report.leaf1Edx, kSse2)) return SimdLevel::Plain;
     if (!has(report.leaf1Ecx, kSsse3 | kSse41)) return SimdLevel::Sse2;
-    const bool ymmSaved = has(report.leaf1Ecx, kOsXsave) && (report.xcr0 & kXmmYmmState) == kXmmYmmState;
-    if (ymmSaved && has(report.leaf1Ecx, kAvx) && has(report.leaf7Ebx, kAvx2)) return SimdLevel::Avx2;
-    return SimdLevel::Sse41;
+    const bool xgetbv = has(report.leaf1Ecx, kOsXsave);
+    if (!xgetbv || !has(report.xcr0, kXmmYmmState) || !has(report.leaf1Ecx, kAvx) || !has(report.leaf7Ebx, kAvx2)) {
+        return SimdLevel::Sse41;
+    }
+    if (has(report.xcr0, kZmmState) && has(report.leaf1Ecx, kFma | kPopcnt | kF16c) &&
+        has(report.leaf7Ebx, kAvx512F | kAvx512Bw) && has(report.leaf7Ecx, kAvx512Vbmi2)) {
+        return SimdLevel::Avx512;
+    }
+    return SimdLevel::Avx2;
+}
+
+}  // namespace
+
+SimdLevel LevelFor(const ProcessorReport& report, std::optional<SimdLevel> cap) noexcept {
+    const SimdLevel level = ProcessorLevel(report);
+    return cap && *cap < level ? *cap : level;
 }
 
 bool LevelSupported(SimdLevel level) noexcept {

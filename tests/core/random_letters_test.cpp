@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -60,6 +63,8 @@ std::string LevelName(const testing::TestParamInfo<SimdLevel>& info) {
             return "Sse41";
         case SimdLevel::Avx2:
             return "Avx2";
+        case SimdLevel::Avx512:
+            return "Avx512";
     }
     return "Unknown";
 }
@@ -197,7 +202,8 @@ TEST_P(EveryLevel, MatchesThePlainAlgorithm) {
 // the letters of exactly those draws.
 TEST_P(EveryLevel, StopsAtTheDrawLimit) {
     for (const std::uint64_t start : {0ull, 999ull, 0xFFFFFFFFull - 40}) {
-        for (const std::uint64_t limit : {1ull, 15ull, 16ull, 17ull, 31ull, 32ull, 33ull, 100ull, 1000ull}) {
+        for (const std::uint64_t limit : {1ull, 15ull, 16ull, 17ull, 31ull, 32ull, 33ull, 63ull, 64ull, 65ull, 100ull,
+                                          127ull, 128ull, 129ull, 1000ull}) {
             std::string plain;
             for (std::uint64_t i = 0; i < limit; ++i) {
                 if (const auto letter = qualden_test::PlainLetterOf(RandomSource::DrawAt(start + i))) {
@@ -214,6 +220,29 @@ TEST_P(EveryLevel, StopsAtTheDrawLimit) {
             }
         }
     }
+}
+
+// Letters that end right before a page that cannot be touched: a store at
+// or past the count, even of a byte the kernel would put back, faults. Also
+// where the counter's low word and the whole position wrap.
+TEST_P(EveryLevel, StoresNothingAtOrPastTheCountBeforeAnUnreadablePage) {
+    constexpr std::size_t kPage = 4096;
+    void* const pages = mmap(nullptr, 2 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    auto* const fence = static_cast<std::uint8_t*>(pages) + kPage;
+    ASSERT_EQ(mprotect(fence, kPage, PROT_NONE), 0);
+    for (const std::uint64_t start : {0ull, 77ull, 0xFFFFFFFFull - 150, 0xFFFFFFFFFFFFFFFFull - 150}) {
+        for (std::size_t n = 1; n <= 300; ++n) {
+            RandomSource source(start);
+            const auto written = RandomLetters(static_cast<std::int32_t>(n), fence - n, source, Kernel());
+            std::uint64_t position = start;
+            const auto plain = PlainLetters(n, position);
+            ASSERT_TRUE(written);
+            ASSERT_TRUE(std::equal(plain.begin(), plain.end(), fence - n)) << "start " << start << ", n " << n;
+            ASSERT_EQ(source.Position(), position) << "start " << start << ", n " << n;
+        }
+    }
+    munmap(pages, 2 * kPage);
 }
 
 // The integer rule the kernels implement against the float rule as written
