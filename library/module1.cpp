@@ -17,6 +17,7 @@
 #include "core/prefixed_payload.h"
 #include "core/letter_fill.h"
 #include "core/random_letters.h"
+#include "letter_level_cap.h"
 #include "shared_sequence.h"
 #include "system_function.h"
 
@@ -161,7 +162,7 @@ Checked<std::int32_t> FillBuffer(std::int32_t count, char* buffer) noexcept {
     const auto letters = LettersFor(count, buffer);
     if (!letters) return letters.failure();
     RandomSource source(SequencePosition());
-    FillLetters({reinterpret_cast<std::uint8_t*>(buffer), *letters}, source);
+    FillLetters({reinterpret_cast<std::uint8_t*>(buffer), *letters}, source, CappedKernel);
     // The letters hold no zero byte, so the string's length is the count and
     // whatever the caller left after them.
     return CheckedAdd(count, LengthAfterLetters(buffer + *letters, length));
@@ -177,7 +178,7 @@ Checked<std::int32_t> FillPayload(std::int32_t count, char** textRef) noexcept {
     if (!letters) return letters.failure();
     RandomSource source(SequencePosition());
     // Letters only: the caller's prefix and terminator stay as they are.
-    FillLetters({reinterpret_cast<std::uint8_t*>(payload), *letters}, source);
+    FillLetters({reinterpret_cast<std::uint8_t*>(payload), *letters}, source, CappedKernel);
     return count;
 }
 
