@@ -3,7 +3,7 @@
 # everything and runs every test: the native unit tests of the platform-free
 # cores (plain, under ASan+UBSan, the threaded ones under TSan, and short fuzz
 # runs), the Windows tests of the 32-bit and 64-bit builds under Wine, and
-# GCC's build of every Windows source. The suites run side by side, each into
+# GCC's build of every Windows source with its letter-level test. The suites run side by side, each into
 # a log of its own under build/test-logs that is shown whole once the suite
 # ends; the command fails when any suite does.
 set -euo pipefail
@@ -16,12 +16,12 @@ logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 
-# Configures and builds PRESET, and runs its tests unless told to build only.
+# Configures and builds PRESET, and runs its tests.
 suite() {
-    local preset=$1 what=${2:-test}
+    local preset=$1
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    if [ "$what" = test ]; then ctest --preset "$preset"; fi
+    ctest --preset "$preset"
 }
 
 declare -A name_of start_of
@@ -38,14 +38,15 @@ start() {
 for preset in native native-asan native-tsan native-fuzz win32 win64; do
     start "$preset" suite "$preset"
 done
-# GCC's opinion of every Windows source, with the same warnings: built only,
-# behind the tests in the processors' queue.
-built_only() {
+# GCC's opinion of every Windows source, with the same warnings, behind the
+# other suites in the processors' queue; of its tests only the letter levels
+# run, whose bytes must not depend on the compiler.
+gcc_suite() {
     renice -n 10 -p "$BASHPID" >/dev/null
-    suite "$1" build
+    suite "$1"
 }
 for preset in win32-gcc win64-gcc; do
-    start "$preset" built_only "$preset"
+    start "$preset" gcc_suite "$preset"
 done
 echo "Running ${started[*]} side by side; each log follows when its suite ends."
 
