@@ -8,7 +8,10 @@
 # PREFIX_ARCH (win32 or win64) the prefix's; CHECK_PROGRAM runs Varnick's five
 # actions given the installed Varnick.exe; CLSID, PROGID, LIBID and IID are
 # the component's identity, the keys its registration writes.
-set -euo pipefail
+set -eEuo pipefail
+# A step that stops the script names itself: Wine's reg and msiexec print
+# their errors on the output the script throws away.
+trap 'echo "round_trip.sh:$LINENO: \"$BASH_COMMAND\" exited $?" >&2' ERR
 msi=$1 earlier=$2 stage=$3 bits=$4 arch=$5 state=$6 check=$7 clsid=$8 prog_id=$9 libid=${10} iid=${11}
 here=$(cd "$(dirname "$0")" && pwd)
 wine_env=$here/../../cmake/wine-env.sh
@@ -60,8 +63,11 @@ dump_view() {
 }
 snapshot() {
     (cd "$drive_c" && find . | sort) >"$state/$1.files"
-    w reg export HKLM "$(windows_path "$state")\\$1.hklm.reg" /y >/dev/null
-    w reg export HKCU "$(windows_path "$state")\\$1.hkcu.reg" /y >/dev/null
+    local hive said
+    for hive in hklm hkcu; do
+        said=$(w reg export "$hive" "$(windows_path "$state")\\$1.$hive.reg" /y 2>&1) ||
+            { echo "reg export $hive ($1) failed: $said" >&2; return 1; }
+    done
 }
 
 # What regsvr32 writes for the DLL at the place the MSI puts it; taken back
