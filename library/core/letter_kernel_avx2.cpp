@@ -25,6 +25,16 @@ inline __m256i ScaledHigh(__m256i x) noexcept {
     return Times125(_mm256_srli_epi32(x, 32 - qualden::RandomSource::kBits));
 }
 
+// The 32-bit build has eight vector registers: there the four registers'
+// hashes are worked out one after the other, each begun only once the one
+// before it is in `values`, so that the compiler does not interleave them
+// and spill; the processor overlaps them all the same.
+inline void Sequenced([[maybe_unused]] __m256i& values, [[maybe_unused]] __m256i& block) noexcept {
+#if defined(__i386__)
+    __asm__("" : "+x"(values), "+x"(block));
+#endif
+}
+
 struct Avx2Block {
     static constexpr std::size_t kWidth = 32;
     static constexpr bool kDrawAhead = true;
@@ -55,20 +65,23 @@ struct Avx2Block {
         }
 
         Drawn Draw(std::uint32_t first) const noexcept {
-            const __m256i block =
+            __m256i block =
                 _mm256_set1_epi32(static_cast<int>((first ^ highBits_) * qualden::RandomSource::kFirstMultiplier));
-            const __m256i s0 = _mm256_srli_epi32(ScaledHigh(_mm256_add_epi32(block, lanes_[0])), 24);
             // Bytes 1 and 2 are moved by the multiplier ports, which the hash
             // leaves idle more than the shift ports: the high half of each
             // lane brought down by a pair-wise multiply-add, and its top byte
             // brought down within the half by a high multiply by 2^8.
             const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-            const __m256i s1 = _mm256_madd_epi16(_mm256_and_si256(ScaledHigh(_mm256_add_epi32(block, lanes_[1])), top),
-                                                 _mm256_set1_epi32(0x10000));
-            const __m256i s2 =
-                _mm256_mulhi_epu16(ScaledHigh(_mm256_add_epi32(block, lanes_[2])), _mm256_set1_epi32(0x1000000));
-            const __m256i s3 = _mm256_and_si256(ScaledHigh(_mm256_add_epi32(block, lanes_[3])), top);
-            const __m256i values = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+            __m256i values = _mm256_srli_epi32(ScaledHigh(_mm256_add_epi32(block, lanes_[0])), 24);
+            Sequenced(values, block);
+            values = _mm256_or_si256(
+                values, _mm256_madd_epi16(_mm256_and_si256(ScaledHigh(_mm256_add_epi32(block, lanes_[1])), top),
+                                          _mm256_set1_epi32(0x10000)));
+            Sequenced(values, block);
+            values = _mm256_or_si256(values, _mm256_mulhi_epu16(ScaledHigh(_mm256_add_epi32(block, lanes_[2])),
+                                                                _mm256_set1_epi32(0x1000000)));
+            Sequenced(values, block);
+            values = _mm256_or_si256(values, _mm256_and_si256(ScaledHigh(_mm256_add_epi32(block, lanes_[3])), top));
             // With bit 5 set the letters are 97..122, which adding 5 moves to
             // the signed bytes above 101; the other values land below it.
             const __m256i folded = _mm256_or_si256(values, _mm256_set1_epi8(0x20));
