@@ -13,6 +13,7 @@
 
 #include "baseline_letters.h"
 #include "core_clock.h"
+#include "processor.h"
 #include "spread.h"
 #include "letter_kernels.h"
 #include "random_letters.h"
@@ -61,7 +62,7 @@ void Library(benchmark::State& state) {
 
 BENCHMARK(Careful)->Unit(benchmark::kMillisecond);
 BENCHMARK(SixBit)->Unit(benchmark::kMillisecond);
-BENCHMARK(Library)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Library)->DenseRange(0, std::size(qualden::kSimdLevels) - 1)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's letters per second for the closing ratios.
 class RateKeeper : public benchmark::ConsoleReporter {
@@ -158,6 +159,9 @@ void PrintCyclesPerLetter() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto processor = qualden::ReadProcessor();
+    std::printf("%s\n%s\nthe highest level it runs: %s\n", bench::ProcessorBrand().c_str(),
+                bench::ProcessorFeatures(processor).c_str(), ToString(qualden::LevelFor(processor)));
     // --cycles: only the cycles per letter, the rest skipped.
     if (argc == 2 && std::string(argv[1]) == "--cycles") {
         PrintCyclesPerLetter();

@@ -2,6 +2,7 @@
 // the figures as a table: each one a ratio, never a pass or fail.
 
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <ntsecapi.h>
 
 #include "baseline_letters.h"
+#include "bound_library.h"
 #include "timed_start.h"
 #include "letter_kernels.h"
 #include "local_call.h"
@@ -24,6 +26,8 @@
 #include "caller_strings.h"
 #include "core_clock.h"
 #include "pe_image.h"
+#include "processor.h"
+#include "letter_fill.h"
 #include "program_paths.h"
 #include "qualden_catch.h"
 #include "stopwatch.h"
@@ -197,23 +201,34 @@ void MeasureSmallCalls(const Exports& library) {
         {"TestReturnStr", [](std::int32_t n, char* out) { bound.returnStr(n, &out); }},
         {"TestReturnByte", [](std::int32_t n, char* out) { bound.returnByte(n, out); }},
     };
+    // Counts the calls take in turn: one count, or 2, 3 and 4 letters.
+    struct Counts {
+        std::int32_t least;
+        std::int32_t kinds;
+        const char* name;
+    };
+    const Counts counts[] = {{1, 1, "1"}, {2, 3, "2 to 4"}, {16, 1, "16"}, {64, 1, "64"}};
     for (const auto& ours : exports) {
-        for (const std::int32_t count : {1, 16, 64}) {
+        for (const auto& count : counts) {
             LetterLoop volatile careful = CarefulCall;
             LetterLoop volatile call = ours.call;
             const auto many = [&](LetterLoop volatile& loop) {
+                std::int32_t kind = 0;
                 for (int i = 0; i < kSmallCalls; ++i) {
-                    buffer[count] = '\0';
-                    loop(count, buffer);
+                    const std::int32_t n = count.least + kind;
+                    kind = kind + 1 == count.kinds ? 0 : kind + 1;
+                    buffer[n] = '\0';
+                    loop(n, buffer);
                 }
             };
             many(call);
             many(careful);
             const auto times = bench::TimePairs(
                 kSmallRepeats, [&] { many(call); }, [&] { many(careful); });
-            Row(std::string("one call of ") + ours.name + "(" + std::to_string(count) +
-                    ") vs the careful loop behind a call",
-                Format("%.1f", times.first.Times(1e9 / kSmallCalls), " ns"),
+            char measure[96];
+            std::snprintf(measure, sizeof measure, "one call of %s(%s) vs the careful loop behind a call", ours.name,
+                          count.name);
+            Row(measure, Format("%.1f", times.first.Times(1e9 / kSmallCalls), " ns"),
                 Format("%.1f", times.second.Times(1e9 / kSmallCalls), " ns"), Format("%.2f", times.ratio, "x the time"),
                 "<= 2x the time");
         }
@@ -223,21 +238,29 @@ void MeasureSmallCalls(const Exports& library) {
 struct ThreadWork {
     ReturnByte returnByte;
     std::int32_t count;
-    int calls;
     HANDLE start;
+    const volatile LONG* stop;
     char* buffer;
+    long long calls;
 };
 
-DWORD WINAPI CallMany(void* context) {
+DWORD WINAPI CallUntilStopped(void* context) {
     auto& work = *static_cast<ThreadWork*>(context);
     WaitForSingleObject(work.start, INFINITE);
-    for (int i = 0; i < work.calls; ++i) work.returnByte(work.count, work.buffer);
+    long long calls = 0;
+    while (*work.stop == 0) {
+        work.returnByte(work.count, work.buffer);
+        ++calls;
+    }
+    work.calls = calls;
     return 0;
 }
 
-// Seconds for `threads` threads each making `calls` calls at once.
-double TimeThreads(ReturnByte returnByte, int threads, std::int32_t count, int calls) {
+// Calls per second of `threads` threads all calling at once for about
+// `milliseconds`: every thread runs for the whole time, none alone.
+double CallRate(ReturnByte returnByte, int threads, std::int32_t count, DWORD milliseconds) {
     const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    volatile LONG stop = 0;
     // Each thread's buffer apart from the others', so that no two share a cache line.
     std::vector<std::vector<char>> buffers(static_cast<std::size_t>(threads),
                                            std::vector<char>(static_cast<std::size_t>(count) + 8192, '\0'));
@@ -245,16 +268,20 @@ double TimeThreads(ReturnByte returnByte, int threads, std::int32_t count, int c
     std::vector<qualden::unique_handle> owned;
     std::vector<HANDLE> handles;
     for (int t = 0; t < threads; ++t) {
-        work[t] = {returnByte, count, calls, start.get(), buffers[t].data() + 4096};
-        owned.emplace_back(CreateThread(nullptr, 0, CallMany, &work[t], 0, nullptr));
+        work[t] = {returnByte, count, start.get(), &stop, buffers[t].data() + 4096, 0};
+        owned.emplace_back(CreateThread(nullptr, 0, CallUntilStopped, &work[t], 0, nullptr));
         handles.push_back(owned.back().get());
     }
     Sleep(20);  // all waiting at the start
     const long long begun = bench::CounterNow();
     SetEvent(start.get());
-    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+    Sleep(milliseconds);
+    InterlockedExchange(&stop, 1);
     const double seconds = bench::SecondsSince(begun);
-    return seconds;
+    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+    long long calls = 0;
+    for (const auto& done : work) calls += done.calls;
+    return static_cast<double>(calls) / seconds;
 }
 
 void MeasureThreads(const Exports& library) {
@@ -263,33 +290,162 @@ void MeasureThreads(const Exports& library) {
     const int threads = std::min<int>(8, static_cast<int>(system.dwNumberOfProcessors));
     struct Case {
         std::int32_t count;
-        int calls;
         const char* goal;
         bool linear;  // compared with threads times one thread's rate
     };
     const Case cases[] = {
-        {16, 300'000, ">= 1x", false},
-        {65536, 400, ">= 0.5 of linear", true},
+        {16, ">= 1x", false},
+        {65536, ">= 0.5 of linear", true},
     };
+    constexpr DWORD kMilliseconds = 300;
     for (const auto& c : cases) {
         std::vector<double> singleRates;
         std::vector<double> totalRates;
         std::vector<double> ratios;
-        TimeThreads(library.returnByte, 1, c.count, c.calls / 10);
+        CallRate(library.returnByte, threads, c.count, kMilliseconds / 3);
         for (int repeat = 0; repeat < 5; ++repeat) {
-            const double single = c.calls / TimeThreads(library.returnByte, 1, c.count, c.calls);
-            const double total =
-                threads * static_cast<double>(c.calls) / TimeThreads(library.returnByte, threads, c.count, c.calls);
+            const double single = CallRate(library.returnByte, 1, c.count, kMilliseconds);
+            const double total = CallRate(library.returnByte, threads, c.count, kMilliseconds);
             singleRates.push_back(single);
             totalRates.push_back(total);
             ratios.push_back(c.linear ? total / (threads * single) : total / single);
         }
-        char measure[160];
-        std::snprintf(measure, sizeof measure, "%d threads calling %s, total vs one thread%s", threads,
-                      c.count == 16 ? "TestReturnByte(16)" : "TestReturnByte(65536)", c.linear ? ", of linear" : "");
+        char measure[200];
+        std::snprintf(measure, sizeof measure,
+                      "%d threads calling TestReturnByte(%d) at once for %lu ms, total vs one thread%s", threads,
+                      static_cast<int>(c.count), static_cast<unsigned long>(kMilliseconds),
+                      c.linear ? ", of linear" : "");
         Row(measure, Format("%.2f", bench::SpreadOf(totalRates).Times(1e-6), " M calls/s"),
             Format("%.2f", bench::SpreadOf(singleRates).Times(1e-6), " M calls/s"),
             Format("%.2f", bench::SpreadOf(ratios), "x"), c.goal);
+    }
+}
+
+// The letters of the sequence from its start, made here by the core as the
+// library makes them, for finding where the library's sequence stands.
+class PlainSequence {
+public:
+    // The index in the sequence of the first letter of `letters`, the next
+    // time they occur from where the last search ended; the search goes on
+    // after them.
+    std::uint64_t Find(const std::string& letters) {
+        const std::boyer_moore_horspool_searcher searcher(letters.begin(), letters.end());
+        for (;;) {
+            const auto found = std::search(window_.begin() + static_cast<std::ptrdiff_t>(at_), window_.end(), searcher);
+            if (found != window_.end()) {
+                const auto offset = static_cast<std::uint64_t>(found - window_.begin());
+                at_ = offset + letters.size();
+                return first_ + offset;
+            }
+            // Keep the tail that a match could still begin in, and make more.
+            const std::size_t keep = std::min(window_.size(), letters.size() - 1);
+            first_ += window_.size() - keep;
+            window_.erase(window_.begin(), window_.end() - static_cast<std::ptrdiff_t>(keep));
+            at_ = 0;
+            const std::size_t kept = window_.size();
+            window_.resize(kept + kChunk);
+            qualden::FillLetters({reinterpret_cast<std::uint8_t*>(window_.data() + kept), kChunk}, source_);
+        }
+    }
+
+private:
+    static constexpr std::size_t kChunk = std::size_t{1} << 22;
+    qualden::RandomSource source_;
+    std::string window_;
+    std::uint64_t first_ = 0;  // the index of window_[0]
+    std::size_t at_ = 0;       // where the next search starts in window_
+};
+
+// The index of the first letter the library's next call gets: 32 letters
+// taken and found in the sequence. Calls that do not overlap see one
+// unbroken sequence, so the next call's letters follow them.
+std::uint64_t NextLetterIndex(ReturnByte returnByte, PlainSequence& sequence) {
+    char letters[33] = {};
+    returnByte(32, letters);
+    return sequence.Find(std::string(letters, 32)) + 32;
+}
+
+struct CountingWork {
+    ReturnByte returnByte;
+    std::int32_t least;  // each call asks for least .. least + kinds - 1 letters, in turn
+    std::int32_t kinds;
+    HANDLE start;
+    const volatile LONG* stop;
+    long long letters;
+};
+
+DWORD WINAPI TakeUntilStopped(void* context) {
+    auto& work = *static_cast<CountingWork*>(context);
+    std::vector<char> buffer(static_cast<std::size_t>(work.least + work.kinds) + 1, '\0');
+    WaitForSingleObject(work.start, INFINITE);
+    long long letters = 0;
+    std::int32_t kind = 0;
+    while (*work.stop == 0) {
+        const std::int32_t n = work.least + kind;
+        kind = kind + 1 == work.kinds ? 0 : kind + 1;
+        buffer[n] = '\0';
+        work.returnByte(n, buffer.data());
+        letters += n;
+    }
+    work.letters = letters;
+    return 0;
+}
+
+// The share of the sequence's letters that went to no caller while `threads`
+// threads called at once for `milliseconds`, none of them alone: the letters
+// between where the sequence stood before and after, less those the calls
+// got.
+double LettersToNoCaller(ReturnByte returnByte, PlainSequence& sequence, int threads, std::int32_t least,
+                         std::int32_t kinds, DWORD milliseconds) {
+    const std::uint64_t before = NextLetterIndex(returnByte, sequence);
+    const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    volatile LONG stop = 0;
+    std::vector<CountingWork> work(static_cast<std::size_t>(threads));
+    std::vector<qualden::unique_handle> owned;
+    std::vector<HANDLE> handles;
+    for (auto& w : work) {
+        w = {returnByte, least, kinds, start.get(), &stop, 0};
+        owned.emplace_back(CreateThread(nullptr, 0, TakeUntilStopped, &w, 0, nullptr));
+        handles.push_back(owned.back().get());
+    }
+    Sleep(20);
+    SetEvent(start.get());
+    Sleep(milliseconds);
+    InterlockedExchange(&stop, 1);
+    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+    long long taken = 0;
+    for (const auto& w : work) taken += w.letters;
+    const std::uint64_t after = NextLetterIndex(returnByte, sequence) - 32;
+    const auto passed = static_cast<double>(after - before);
+    return passed > 0 ? (passed - static_cast<double>(taken)) / passed : 0.0;
+}
+
+// Runs first, while the library's sequence is still near its start, where
+// the search for it begins.
+void MeasureContention(const Exports& library) {
+    PlainSequence sequence;
+    struct Load {
+        int threads;
+        std::int32_t least;
+        std::int32_t kinds;
+        const char* calls;
+    };
+    const Load loads[] = {
+        {8, 40, 1, "TestReturnByte(40)"},
+        {16, 1, 400, "TestReturnByte(1 to 400, in turn)"},
+    };
+    constexpr DWORD kMilliseconds = 100;
+    for (const auto& load : loads) {
+        std::vector<double> lost;
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            lost.push_back(100 * LettersToNoCaller(library.returnByte, sequence, load.threads, load.least, load.kinds,
+                                                   kMilliseconds));
+        }
+        char measure[200];
+        std::snprintf(measure, sizeof measure,
+                      "%d threads calling %s at once for %lu ms: letters of the sequence that went to no caller",
+                      load.threads, load.calls, static_cast<unsigned long>(kMilliseconds));
+        Row(measure, Format("%.2f", bench::SpreadOf(lost), " %"), "", "", "(report)");
     }
 }
 
@@ -417,9 +573,9 @@ void Footprint(const wchar_t* file, const char* goal, double goalKiB) {
 }
 
 // The groups of rows a run measures: all of them, or those named in the
-// first argument, separated by commas (letters or careful for the careful
-// loop alone, cycles,small,threads,failure,
-// call,process,start), to iterate on a few rows quickly.
+// first argument, separated by commas (contention, letters or careful for
+// the careful loop alone, cycles, small, threads, failure, call, process,
+// start), to iterate on a few rows quickly.
 bool Wanted(int argc, char** argv, const char* group) {
     if (argc < 2 || argv[1][0] == '\0') return true;
     const std::string list = std::string(",") + argv[1] + ",";
@@ -429,21 +585,23 @@ bool Wanted(int argc, char** argv, const char* group) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const HMODULE library = LoadLibraryW(L"Qualden.dll");
-    const auto bind = [&](const char* name) {
-        return reinterpret_cast<void*>(library ? GetProcAddress(library, name) : nullptr);
-    };
-    const Exports exports{reinterpret_cast<ReturnStr>(bind("TestReturnStr")),
-                          reinterpret_cast<ReturnByte>(bind("TestReturnByte")),
-                          reinterpret_cast<AddNum>(bind("TestAddNum"))};
-    if (!exports.returnStr || !exports.returnByte || !exports.addNum) {
-        std::fprintf(stderr, "Qualden.dll or its exports not found beside this program\n");
-        return 1;
-    }
+    const auto& library = qualden_test::Library();
+    const Exports exports{library.returnStr, library.returnByte, library.addNum};
 
-    std::printf("%s build; the letters run at the %s level of this processor\n\n",
-                sizeof(void*) == 8 ? "64-bit" : "32-bit", ToString(qualden::LevelFor(qualden::ReadProcessor())));
+    // The level the library takes: this processor's, within the cap it reads.
+    wchar_t cap[16] = {};
+    const DWORD capLength = GetEnvironmentVariableW(L"QUALDEN_CPU_LEVEL", cap, static_cast<DWORD>(std::size(cap)));
+    const auto processor = qualden::ReadProcessor();
+    const auto level = qualden::LevelFor(
+        processor, capLength > 0 && capLength < std::size(cap) ? qualden::LevelNamed({cap, capLength}) : std::nullopt);
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    std::printf("%s build, %04u-%02u-%02u, on %s\n%s\nthe letters run at the %s level%s\n\n",
+                sizeof(void*) == 8 ? "64-bit" : "32-bit", today.wYear, today.wMonth, today.wDay,
+                bench::ProcessorBrand().c_str(), bench::ProcessorFeatures(processor).c_str(), ToString(level),
+                level != qualden::LevelFor(processor) ? " (capped by QUALDEN_CPU_LEVEL)" : "");
     std::printf("| measure | Qualden | baseline | ratio | goal |\n|---|---|---|---|---|\n");
+    if (Wanted(argc, argv, "contention")) MeasureContention(exports);
     if (Wanted(argc, argv, "letters")) {
         MeasureLetters(exports, std::size(kBaselines));
     } else if (Wanted(argc, argv, "careful")) {
@@ -462,6 +620,5 @@ int main(int argc, char** argv) {
     Footprint(L"Varnick.exe", "<= 256 KiB", 256);
     Footprint(L"minimal_window.exe", "(baseline)", 0);
     Footprint(L"minimal_library.dll", "(baseline)", 0);
-    FreeLibrary(library);
     return 0;
 }
