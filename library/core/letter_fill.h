@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,10 +12,18 @@
 namespace qualden {
 
 // Positions to claim for `letters` more letters: the expected 125/52 draws
-// per letter and a margin, so that most claims are enough.
+// per letter and a margin of two to three standard deviations of that count
+// (about 1.84 sqrt(letters)). Few claims then fall short, and when another
+// claim comes between a claim and its give-back, little of it goes to no
+// caller.
 constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
-    return letters + letters * 73 / 52 + letters / 64 + 64;
+    const auto halfWidth = (std::bit_width(letters) + 1) / 2;
+    return letters + letters * 73 / 52 + (std::uint64_t{3} << halfWidth);
 }
+
+// The draws a single letter tries from where the position stands before it
+// goes the way of the claim: one in 10^15 needs more.
+inline constexpr std::uint64_t kOneLetterDraws = 64;
 
 // The claims of FillLetters (below), for what a single step does not serve.
 template <typename Source>
@@ -54,7 +63,7 @@ template <typename Source, typename Choose = FillKernel (*)() noexcept>
         // if no other call moved it meanwhile, rather than a claim and a
         // give-back; a call that lost that step goes the long way.
         const std::uint64_t first = source.PositionGuess();
-        const std::uint64_t used = OneLetter(first, DrawsToClaim(1), out.data());
+        const std::uint64_t used = OneLetter(first, kOneLetterDraws, out.data());
         if (used != 0 && source.TryTake(first, first + used)) return;
     }
     FillClaimed(out, source, choose());
