@@ -47,13 +47,13 @@ void FillClaimed(std::span<std::uint8_t> out, Source& source, FillKernel fill) n
 // watches its steps; `choose` gives the kernel (ChosenKernel by default), and
 // is asked only when a single letter does not do without one.
 //
-// The claim comes before the letters are made and the give-back after, so
-// that the shared position is held for no longer than each atomic step: a
-// call that filled from the position as it found it and then tried to move it
-// past exactly the draws it used would lose that step to other threads most
-// of the time once several call at once, and their total would collapse.
-// A single letter makes that attempt once, as its draws are few and a lost
-// step costs little, and then goes the way of the claim.
+// A fill claims its draws before it makes their letters and gives back what
+// it did not use after. The shared position is then held for no longer than
+// each atomic step: a call that filled from the position as it found it and
+// then tried to move it past exactly the draws it used would lose that step
+// to other threads most of the time once several call at once, and their
+// total would collapse. A single letter alone makes that attempt, once, as
+// its draws are few and a lost step costs little; then it claims as well.
 template <typename Source, typename Choose = FillKernel (*)() noexcept>
 [[gnu::always_inline]] inline void FillLetters(std::span<std::uint8_t> out, Source& source,
                                                Choose choose = ChosenKernel) noexcept {

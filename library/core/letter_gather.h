@@ -10,15 +10,14 @@
 
 namespace {
 
-// Byte shuffle indices that gather the set bits of an 8-bit mask to the front,
-// for the levels with byte shuffles, and the number of set bits. Plain arrays
-// rather than std::array, whose members would be functions shared with files
-// built for other levels.
-// Each row is a whole register wide: its low half gathers the low eight bytes
-// of a register, its high half the same bits of the high eight, so that no
-// instruction moves the indices of the high eight. A load from the middle of
-// a row reads that high half first; the padding keeps the last such load
-// inside the table.
+// Row m holds the byte shuffle indices that gather the bytes of the set bits
+// of the 8-bit mask m to the front: in its low half for the low eight bytes
+// of a register, in its high half for the high eight; setBits[m] counts
+// them. A whole register wide, the rows need no instruction to move the high
+// eight's indices, which a load from the middle of a row reads first (the
+// padding keeps the last such load inside the table). Plain arrays rather
+// than std::array, whose members would be functions shared with files built
+// for other levels.
 struct GatherTables {
     alignas(16) std::uint8_t indices[256][16];
     std::uint8_t padding[8];

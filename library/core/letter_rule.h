@@ -3,6 +3,8 @@
 // implements, written once for single words. Always inlined, like what the
 // kernels use of RandomSource, so that no copy built for a wider level can
 // stand in for another level's.
+// Spelled again for the vector units in letter_kernel_sse.h (SSE2, SSE4.1),
+// letter_kernel_avx2.cpp and letter_kernel_avx512.cpp.
 
 #include <cstdint>
 

@@ -11,11 +11,12 @@
 namespace qualden {
 
 // Writes the letter of the first draw from `position` on that gives one to
-// *out and returns the draws used, up to that one; 0, with nothing written,
-// when it takes more than about `limit` draws or would cross a wrap of the
-// low word, which the kernels handle. A group of four holds a letter nine
-// times in ten, so the one branch per group is mostly guessed right; which
-// of the four it is takes no branch.
+// *out and returns the draws used, through that one; returns 0, with nothing
+// written, when that takes more than about `limit` draws or would cross a
+// wrap of the low word, which the kernels handle. Draws are made four at a
+// time with one branch a group: a group holds a letter nine times in ten, so
+// the branch is mostly guessed right, and which of the four gives the letter
+// takes no branch.
 [[gnu::always_inline]] inline std::uint64_t OneLetter(std::uint64_t position, std::uint64_t limit,
                                                       std::uint8_t* out) noexcept {
     constexpr std::uint32_t kGroup = 4;
