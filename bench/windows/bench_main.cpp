@@ -284,6 +284,53 @@ double CallRate(ReturnByte returnByte, int threads, std::int32_t count, DWORD mi
     return static_cast<double>(calls) / seconds;
 }
 
+struct StepWork {
+    HANDLE start;
+    const volatile LONG* stop;
+    volatile LONG64* position;
+    long long steps;
+};
+
+DWORD WINAPI StepUntilStopped(void* context) {
+    auto& work = *static_cast<StepWork*>(context);
+    WaitForSingleObject(work.start, INFINITE);
+    long long steps = 0;
+    while (*work.stop == 0) {
+        InterlockedExchangeAdd64(work.position, 100);
+        ++steps;
+    }
+    work.steps = steps;
+    return 0;
+}
+
+// Steps per second of `threads` threads all adding to one shared 64-bit
+// position for about `milliseconds`: what the calls' total is bounded by
+// when each call needs such a step (a claim) and most need a second (the
+// give-back).
+double SharedStepRate(int threads, DWORD milliseconds) {
+    const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    volatile LONG stop = 0;
+    alignas(64) static volatile LONG64 position = 0;
+    std::vector<StepWork> work(static_cast<std::size_t>(threads));
+    std::vector<qualden::unique_handle> owned;
+    std::vector<HANDLE> handles;
+    for (auto& w : work) {
+        w = {start.get(), &stop, &position, 0};
+        owned.emplace_back(CreateThread(nullptr, 0, StepUntilStopped, &w, 0, nullptr));
+        handles.push_back(owned.back().get());
+    }
+    Sleep(20);
+    const long long begun = bench::CounterNow();
+    SetEvent(start.get());
+    Sleep(milliseconds);
+    InterlockedExchange(&stop, 1);
+    const double seconds = bench::SecondsSince(begun);
+    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+    long long steps = 0;
+    for (const auto& w : work) steps += w.steps;
+    return static_cast<double>(steps) / seconds;
+}
+
 void MeasureThreads(const Exports& library) {
     SYSTEM_INFO system;
     GetSystemInfo(&system);
@@ -319,6 +366,27 @@ void MeasureThreads(const Exports& library) {
             Format("%.2f", bench::SpreadOf(singleRates).Times(1e-6), " M calls/s"),
             Format("%.2f", bench::SpreadOf(ratios), "x"), c.goal);
     }
+
+    // The bound of the first row: the same threads doing nothing but the
+    // step every call takes on the one shared position.
+    std::vector<double> stepRates;
+    std::vector<double> singleRates;
+    std::vector<double> ratios;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        const double single = CallRate(library.returnByte, 1, 16, kMilliseconds);
+        const double steps = SharedStepRate(threads, kMilliseconds);
+        singleRates.push_back(single);
+        stepRates.push_back(steps);
+        ratios.push_back(steps / single);
+    }
+    char measure[200];
+    std::snprintf(measure, sizeof measure,
+                  "%d threads doing only a locked add on one shared position for %lu ms, total vs one thread calling "
+                  "TestReturnByte(16)",
+                  threads, static_cast<unsigned long>(kMilliseconds));
+    Row(measure, Format("%.2f", bench::SpreadOf(stepRates).Times(1e-6), " M adds/s"),
+        Format("%.2f", bench::SpreadOf(singleRates).Times(1e-6), " M calls/s"),
+        Format("%.2f", bench::SpreadOf(ratios), "x"), "(the bound)");
 }
 
 // The letters of the sequence from its start, made here by the core as the
