@@ -13,6 +13,8 @@ packages=(
     clang-tools-14 lld-14 lld llvm-14
     # llvm-rc under its plain name, which CMake's GNU-style clang driver looks for.
     llvm
+    # The ARM64 build's sysroot and root (scripts/arm64-setup.sh): sources unpacked, arm64 programs run.
+    dpkg-dev bzip2 xz-utils fontconfig debootstrap qemu-user-static
     # The signing test's time-stamp service, which needs no more than Python.
     python3
 )
