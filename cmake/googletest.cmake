@@ -15,16 +15,21 @@ include_guard(GLOBAL)
 # named by its path, ahead of the one the compiler driver adds at the end,
 # so that the linker takes every member from it; and it calls winpthread,
 # linked in statically like the rest of the runtime.
-execute_process(COMMAND ${QUALDEN_MINGW_TRIPLET}-g++-posix -print-file-name=libstdc++.a
-    OUTPUT_VARIABLE posix_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-cmake_path(GET posix_libstdcxx PARENT_PATH posix_gcc_dir)
-if(NOT EXISTS ${posix_gcc_dir}/include/c++/${QUALDEN_MINGW_TRIPLET}/bits/gthr-default.h)
-    message(FATAL_ERROR "No posix-thread C++ library of ${QUALDEN_MINGW_TRIPLET} (g++-mingw-w64-*-posix)")
+if(QUALDEN_ARCH STREQUAL "arm64")
+    # libc++ of the ARM64 sysroot has its threads on Win32's own: nothing to add.
+    add_library(qualden_posix_threads INTERFACE)
+else()
+    execute_process(COMMAND ${QUALDEN_MINGW_TRIPLET}-g++-posix -print-file-name=libstdc++.a
+        OUTPUT_VARIABLE posix_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    cmake_path(GET posix_libstdcxx PARENT_PATH posix_gcc_dir)
+    if(NOT EXISTS ${posix_gcc_dir}/include/c++/${QUALDEN_MINGW_TRIPLET}/bits/gthr-default.h)
+        message(FATAL_ERROR "No posix-thread C++ library of ${QUALDEN_MINGW_TRIPLET} (g++-mingw-w64-*-posix)")
+    endif()
+    add_library(qualden_posix_threads INTERFACE)
+    target_include_directories(qualden_posix_threads SYSTEM BEFORE INTERFACE
+        $<$<COMPILE_LANGUAGE:CXX>:${posix_gcc_dir}/include/c++/${QUALDEN_MINGW_TRIPLET}>)
+    target_link_libraries(qualden_posix_threads INTERFACE ${posix_libstdcxx} pthread)
 endif()
-add_library(qualden_posix_threads INTERFACE)
-target_include_directories(qualden_posix_threads SYSTEM BEFORE INTERFACE
-    $<$<COMPILE_LANGUAGE:CXX>:${posix_gcc_dir}/include/c++/${QUALDEN_MINGW_TRIPLET}>)
-target_link_libraries(qualden_posix_threads INTERFACE ${posix_libstdcxx} pthread)
 
 set(googletest_dir /usr/src/googletest/googletest)
 if(NOT EXISTS ${googletest_dir}/src/gtest-all.cc)

@@ -4,6 +4,13 @@
 #
 # wixl is needed for this target alone: a build of the products without their
 # tests configures without it, and the target then says what is missing.
+if(QUALDEN_ARCH STREQUAL "arm64")
+    add_custom_target(installer
+        COMMAND ${CMAKE_COMMAND} -E echo "No installer for ARM64: wixl knows no ARM64 package; the ZIP is the ARM64 build's package."
+        COMMAND ${CMAKE_COMMAND} -E false
+        VERBATIM)
+    return()
+endif()
 if(BUILD_TESTING)
     find_program(QUALDEN_WIXL wixl REQUIRED)
 else()

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__GLIBCXX__)
+
 namespace std {
 
 void __throw_bad_alloc() { throw std::bad_alloc(); }
@@ -27,3 +29,11 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 
 }  // namespace __gnu_cxx
+
+#endif
+
+// libc++ (the ARM64 build) needs no hook here: its __throw_* functions are
+// inline in its headers, and the two choices above are made where its
+// sysroot is built (scripts/arm64-setup.sh): a terminate handler that does
+// not demangle, and a section per function, so that --gc-sections drops what
+// its string and locale objects bring along.
