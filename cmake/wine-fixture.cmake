@@ -7,7 +7,10 @@ set(QUALDEN_WINE_ENV ${CMAKE_CURRENT_LIST_DIR}/wine-env.sh)
 # wine-env.sh's own commands; ENVIRONMENT goes to both. WITHIN names the
 # fixture whose state (STATE again) this one adds to: its setup and teardown,
 # and every test of it, require that one too. Every state but the shared one
-# keeps its own prefix even when QUALDEN_WINEPREFIX names another.
+# keeps its own prefix even when QUALDEN_WINEPREFIX names another. A build
+# whose Wine needs a fixture of its own below every state names it in
+# QUALDEN_WINE_BASE_FIXTURE, and the changes its Wine needs in the environment
+# in QUALDEN_WINE_ENVIRONMENT_MODIFICATION.
 function(qualden_add_wine_fixture fixture state)
     cmake_parse_arguments(arg "" "WITHIN" "SETUP;TEARDOWN;ENVIRONMENT" ${ARGN})
     if(NOT arg_SETUP)
@@ -20,7 +23,7 @@ function(qualden_add_wine_fixture fixture state)
     if(NOT state STREQUAL QUALDEN_WINE_STATE)
         list(APPEND environment QUALDEN_WINEPREFIX=)
     endif()
-    set(required "")
+    set(required ${QUALDEN_WINE_BASE_FIXTURE})
     if(arg_WITHIN)
         get_property(required GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_REQUIRED_${arg_WITHIN})
         list(PREPEND required ${arg_WITHIN})
@@ -33,6 +36,10 @@ function(qualden_add_wine_fixture fixture state)
     if(required)
         set_tests_properties(${fixture}_setup ${fixture}_teardown PROPERTIES FIXTURES_REQUIRED "${required}")
     endif()
+    if(QUALDEN_WINE_ENVIRONMENT_MODIFICATION)
+        set_tests_properties(${fixture}_setup ${fixture}_teardown PROPERTIES
+            ENVIRONMENT_MODIFICATION "${QUALDEN_WINE_ENVIRONMENT_MODIFICATION}")
+    endif()
     set_property(GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_STATE_${fixture} ${state})
     set_property(GLOBAL PROPERTY QUALDEN_WINE_FIXTURE_REQUIRED_${fixture} ${required})
 endfunction()
@@ -42,5 +49,8 @@ endfunction()
 set(QUALDEN_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QUALDEN_WINE_RUN} ${QUALDEN_WINE_STATE})
 if(BUILD_TESTING)
+    if(QUALDEN_ARCH STREQUAL "arm64")
+        include(${CMAKE_CURRENT_LIST_DIR}/arm64-wine.cmake)
+    endif()
     qualden_add_wine_fixture(wine ${QUALDEN_WINE_STATE})
 endif()

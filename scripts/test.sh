@@ -3,7 +3,8 @@
 # everything and runs every test: the native unit tests of the platform-free
 # cores (plain, under ASan+UBSan, the threaded ones under TSan, and short fuzz
 # runs), the Windows tests of the 32-bit and 64-bit builds under Wine, and
-# GCC's build of every Windows source with its letter-level test. The suites run side by side, each into
+# GCC's build of every Windows source with its letter-level test, and the ARM64
+# build's Windows tests under an ARM64 Wine. The suites run side by side, each into
 # a log of its own under build/test-logs that is shown whole once the suite
 # ends; the command fails when any suite does.
 set -euo pipefail
@@ -35,6 +36,28 @@ start() {
     started+=("$name")
 }
 
+# The ARM64 suite builds its sysroot and root first, once (scripts/arm64-setup.sh).
+# It needs root (a chroot, a binfmt entry) and binfmt_misc: without them it is
+# skipped with the reason, which CI counts as a failure.
+arm64_suite() {
+    scripts/arm64-setup.sh >/dev/null
+    suite win-arm64
+}
+arm64_skipped=
+if [ "$(id -u)" -ne 0 ]; then
+    arm64_skipped="not root: the ARM64 Wine runs in a chroot, through a binfmt entry"
+elif ! grep -qw binfmt_misc /proc/filesystems; then
+    arm64_skipped="this kernel has no binfmt_misc"
+fi
+if [ -n "$arm64_skipped" ]; then
+    echo "The ARM64 tests are skipped: $arm64_skipped"
+    if [ "${CI:-}" = true ]; then
+        echo "CI=true: a skipped suite is a failure"
+        exit 1
+    fi
+else
+    start win-arm64 arm64_suite
+fi
 for preset in native native-asan native-tsan native-fuzz win32 win64; do
     start "$preset" suite "$preset"
 done

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "letter_kernels.h"
+#include "known_letters.h"
 #include "letter_rule.h"
 #include "plain_letters.h"
 #include "random_letters.h"
@@ -195,6 +196,15 @@ TEST_P(EveryLevel, MatchesThePlainAlgorithm) {
             ASSERT_EQ(fast, std::string(plain.begin(), plain.end())) << "start " << start << ", n " << n;
             ASSERT_EQ(source.Position(), position) << "start " << start << ", n " << n;
         }
+    }
+}
+
+// The letters recorded at fixed positions, which every build gives.
+TEST_P(EveryLevel, GivesTheRecordedLettersAtKnownPositions) {
+    for (const auto& row : qualden_test::kKnownLetters) {
+        RandomSource source(row.start);
+        EXPECT_EQ(Letters(qualden_test::kKnownLetterCount, source, Kernel()), row.letters) << "start " << row.start;
+        EXPECT_EQ(source.Position(), row.end) << "start " << row.start;
     }
 }
 

@@ -217,6 +217,21 @@ TEST_CASE(RoomThatIsAllThereTakesTheLetters) {
     }
 }
 
+// Whether the heap's records are whole. The ARM64 Wine's HeapValidate
+// returns with x18, which holds the thread's TEB in ARM64 code, changed: it is
+// put back, or the next thread-local access faults.
+bool HeapIsWhole(HANDLE heap) {
+#if defined(__aarch64__)
+    void* teb = nullptr;
+    __asm__ volatile("mov %0, x18" : "=r"(teb));
+    const bool whole = HeapValidate(heap, 0, nullptr) != FALSE;
+    __asm__ volatile("mov x18, %0" : : "r"(teb) : "memory");
+    return whole;
+#else
+    return HeapValidate(heap, 0, nullptr) != FALSE;
+#endif
+}
+
 // The largest count into a small block of the process heap: before the check,
 // the letters ran over the neighbouring blocks and the heap's own records,
 // and the process could not even end cleanly, so this runs in a child that
@@ -238,7 +253,7 @@ int FillHeapBlocks() {
         CHECK_EQ(raised.code, DWORD{QUALDEN_E_INVALID_POINTER});
         CHECK_EQ(Hex(block, kBlock), before);
         CHECK_EQ(Hex(neighbour, kBlock), beside);
-        CHECK(HeapValidate(heap, 0, nullptr));
+        CHECK(HeapIsWhole(heap));
         HeapFree(heap, 0, neighbour);
         HeapFree(heap, 0, block);
     }

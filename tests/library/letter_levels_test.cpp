@@ -19,6 +19,7 @@
 #include "bound_library.h"
 #include "child_run.h"
 #include "letter_fill.h"
+#include "known_letters.h"
 #include "letter_kernels.h"
 #include "plain_letters.h"
 #include "random_letters.h"
@@ -115,7 +116,29 @@ TEST_CASE(EveryLevelGivesThePlainLetters) {
         }
     }
     std::printf("  the library runs %s here\n", ToString(qualden::LevelFor(qualden::ReadProcessor())));
+#if defined(__i386__) || defined(__x86_64__)
     CHECK(ran >= 2);  // plain and at least SSE2 on any x86 this runs on
+#else
+    CHECK_EQ(ran, 1);  // only the plain kernel is built for other processors
+#endif
+}
+
+// The letters recorded at fixed positions, which every build gives: here
+// from each level this processor runs, as this build compiles it.
+TEST_CASE(EveryLevelGivesTheRecordedLettersAtKnownPositions) {
+    for (const SimdLevel level : qualden::kSimdLevels) {
+        if (!qualden::LevelSupported(level)) continue;
+        for (const auto& row : qualden_test::kKnownLetters) {
+            qualden_test::Context context(ToString(level), ", start ", row.start);
+            RandomSource source(row.start);
+            std::uint8_t out[qualden_test::kKnownLetterCount] = {};
+            const auto written =
+                MisalignedCall(qualden_test::kKnownLetterCount, out, source, qualden::KernelFor(level));
+            CHECK(written);
+            CHECK_EQ(std::string(out, out + qualden_test::kKnownLetterCount), std::string(row.letters));
+            CHECK_EQ(source.Position(), row.end);
+        }
+    }
 }
 
 // A single letter from where the position stands is taken in one atomic
@@ -152,6 +175,11 @@ TEST_CASE(ASingleLetterIsTakenInOneStepFromAnyPosition) {
         CHECK_EQ(source.claims, 0);
     }
 }
+
+// Stepping through the library by the x86 trap flag and reading the x86
+// encodings it ran: on ARM64 only the plain kernel exists, which the cases
+// above compare.
+#if defined(__i386__) || defined(__x86_64__)
 
 namespace {
 
@@ -393,7 +421,14 @@ TEST_CASE(EveryLevelRunsInsideTheLibraryAsTheCapChooses) {
     }
 }
 
+#endif
+
 int main(int argc, char** argv) {
+#if defined(__i386__) || defined(__x86_64__)
     if (argc == 2 && std::strcmp(argv[1], "in-library") == 0) return InLibrary();
+#else
+    (void)argc;
+    (void)argv;
+#endif
     return qualden_test::RunAll();
 }

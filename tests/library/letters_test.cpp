@@ -108,6 +108,9 @@ TEST_CASE(ReturnStrWritesOnlyTheFirstCountPayloadBytes) {
     }
 }
 
+// Counting reads steps one instruction by the x86 trap flag; ARM64 code has
+// no such flag that this Wine honours.
+#if defined(__i386__) || defined(__x86_64__)
 namespace {
 
 // A caller's variable on a page of its own that counts the reads made of it:
@@ -195,6 +198,8 @@ TEST_CASE(ReturnStrReadsTheCallersVariableOnce) {
     CHECK(AllLetters(text.payload(), 40));
     CHECK_EQ(accesses, 1);
 }
+
+#endif
 
 TEST_CASE(EveryLetterOccursAndNothingElse) {
     std::set<char> seen;

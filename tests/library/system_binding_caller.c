@@ -9,7 +9,7 @@
 
 #include <windows.h>
 #include <oaidl.h>
-#include <tlhelp32.h>
+#include <psapi.h>
 
 #include "qualden.h"
 
@@ -63,15 +63,23 @@ int main(void) {
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
     printf("system %ls\n", system);
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
-    MODULEENTRY32W entry;
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry)) {
-        if (!IsWatched(entry.szModule)) continue;
-        const int marked = GetProcAddress(entry.hModule, "QualdenTestMarked") != NULL;
-        printf("module %ls marked:%d\n", entry.szExePath, marked);
+    /* The module list of the process itself, read through the handles it
+     * holds: the ARM64 Wine refuses toolhelp's snapshots. */
+    HMODULE modules[1024];
+    DWORD bytes = 0;
+    if (!EnumProcessModules(GetCurrentProcess(), modules, sizeof modules, &bytes)) {
+        printf("no module list (error %lu)\n", GetLastError());
+        return 2;
     }
-    CloseHandle(snapshot);
+    const DWORD count = bytes / sizeof modules[0] < 1024 ? bytes / sizeof modules[0] : 1024;
+    for (DWORD i = 0; i < count; ++i) {
+        wchar_t path[MAX_PATH];
+        if (GetModuleFileNameW(modules[i], path, MAX_PATH) == 0) continue;
+        const wchar_t* slash = wcsrchr(path, L'\\');
+        if (!IsWatched(slash != NULL ? slash + 1 : path)) continue;
+        const int marked = GetProcAddress(modules[i], "QualdenTestMarked") != NULL;
+        printf("module %ls marked:%d\n", path, marked);
+    }
     fflush(stdout);
     return 0;
 }

@@ -31,7 +31,14 @@ public:
     HWND WaitForForm();
 
     // Whether a module of that file name (case ignored) is loaded in it.
+    // Only where kListsModules: the ARM64 Wine refuses every module snapshot
+    // (ERROR_ACCESS_DENIED), its own process's too.
     bool HasModule(const std::wstring& fileName) const;
+#if defined(__aarch64__)
+    static constexpr bool kListsModules = false;
+#else
+    static constexpr bool kListsModules = true;
+#endif
 
     // Loads `dllPath` into it and runs its export `exportName` (a thread
     // routine's signature; nonzero for success) on its window thread, on
