@@ -2,17 +2,46 @@
 # the import library, the export list and a short text on use and registration.
 # The install() rules that fill it sit beside the targets.
 include(${PROJECT_SOURCE_DIR}/packaging/product_programs.cmake)
-if(QUALDEN_ARCH_BITS EQUAL 64)
+if(QUALDEN_ARCH STREQUAL "arm64")
+    set(QUALDEN_PACKAGE_WINDOWS "ARM64 Windows")
+    set(QUALDEN_PACKAGE_CONVENTION "the one calling convention of ARM64 Windows")
+    set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\System32\\regsvr32.exe")
+    set(QUALDEN_PACKAGE_REGSVR32_NOTE "Only this, the ARM64 regsvr32, can load the ARM64 DLL.")
+    set(QUALDEN_PACKAGE_DEF_BINDING "binding the exports by name")
+    set(QUALDEN_PACKAGE_MSVC_PROMPT "an ARM64 developer command prompt (vcvarsall arm64)")
+    # MinGW-w64 GCC has no ARM64 target: an LLVM MinGW toolchain's driver.
+    set(QUALDEN_PACKAGE_MINGW_COMPILER "LLVM MinGW for ARM64")
+    set(QUALDEN_PACKAGE_MINGW_CC ${QUALDEN_MINGW_TRIPLET}-clang)
+elseif(QUALDEN_ARCH_BITS EQUAL 64)
+    set(QUALDEN_PACKAGE_WINDOWS "64-bit x86 Windows")
     set(QUALDEN_PACKAGE_CONVENTION "the one calling convention of 64-bit Windows")
     set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\System32\\regsvr32.exe")
     set(QUALDEN_PACKAGE_REGSVR32_NOTE "Only this, the 64-bit regsvr32, can load the 64-bit DLL.")
     set(QUALDEN_PACKAGE_DEF_BINDING "binding the exports by name")
 else()
+    set(QUALDEN_PACKAGE_WINDOWS "32-bit x86 Windows")
     set(QUALDEN_PACKAGE_CONVENTION "stdcall: arguments pushed right to left, removed by the callee")
     set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\SysWOW64\\regsvr32.exe")
     set(QUALDEN_PACKAGE_REGSVR32_NOTE "That is the 32-bit regsvr32 of 64-bit Windows; on 32-bit Windows\n  use the one in System32.")
     # See qualden_install_msvc_def: no other spelling binds _TestAddNum@8 to TestAddNum.
     set(QUALDEN_PACKAGE_DEF_BINDING "binding the exports by ordinal")
+endif()
+# The MinGW-style link lines README.txt gives, each run as written by the
+# package's test.
+if(QUALDEN_ARCH STREQUAL "arm64")
+    set(QUALDEN_PACKAGE_CLANG_LINKING "")
+    set(QUALDEN_PACKAGE_LINK_LINES 1)
+else()
+    set(QUALDEN_PACKAGE_MSVC_PROMPT "a developer command prompt of the same bitness")
+    set(QUALDEN_PACKAGE_MINGW_COMPILER "MinGW-w64 GCC (in a MinGW-w64 shell on Windows it is plain gcc)")
+    set(QUALDEN_PACKAGE_MINGW_CC ${QUALDEN_MINGW_TRIPLET}-gcc)
+    set(QUALDEN_PACKAGE_CLANG_LINKING "  clang for the same target, from a POSIX shell; the last -L names the cross
+  GCC's own library folder, which Debian's clang does not find by itself:
+
+    clang --target=${QUALDEN_MINGW_TRIPLET} -Iinclude caller.c -Llib -lQualden -loleaut32 -L\"$(${QUALDEN_MINGW_TRIPLET}-gcc -print-file-name=)\" -o caller.exe
+
+")
+    set(QUALDEN_PACKAGE_LINK_LINES 2)
 endif()
 
 # The component's identity, as library/CMakeLists.txt read it from the IDL,
@@ -35,9 +64,14 @@ include(CMakePackageConfigHelpers)
 set(QUALDEN_CMAKE_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packaging/cmake)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/QualdenConfig.cmake.in
     ${QUALDEN_CMAKE_PACKAGE_DIR}/QualdenConfig.cmake @ONLY)
-# Not ARCH_INDEPENDENT: a 64-bit consumer must not take the 32-bit DLL.
+# Not ARCH_INDEPENDENT: a 64-bit consumer must not take the 32-bit DLL. The
+# pointer size that file checks cannot tell x64 from ARM64: the architecture
+# is checked after it.
 write_basic_package_version_file(${QUALDEN_CMAKE_PACKAGE_DIR}/QualdenConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+file(READ ${PROJECT_SOURCE_DIR}/packaging/QualdenConfigArchitecture.cmake.in architecture_check)
+string(CONFIGURE "${architecture_check}" architecture_check @ONLY)
+file(APPEND ${QUALDEN_CMAKE_PACKAGE_DIR}/QualdenConfigVersion.cmake "\n${architecture_check}")
 install(FILES ${QUALDEN_CMAKE_PACKAGE_DIR}/QualdenConfig.cmake ${QUALDEN_CMAKE_PACKAGE_DIR}/QualdenConfigVersion.cmake
     DESTINATION lib/cmake/Qualden)
 
@@ -70,6 +104,7 @@ if(BUILD_TESTING)
     # CPack runs the build folder's build first.
     qualden_add_wine_test(package_contents COMMAND ${CMAKE_COMMAND}
         -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPACKAGE_NAME=${QUALDEN_PACKAGE_NAME}
+        -DLINK_LINES=${QUALDEN_PACKAGE_LINK_LINES}
         -DCONSUMER=${PROJECT_SOURCE_DIR}/packaging/consumer/consumer.c
         -DWINE_RUN=${QUALDEN_WINE_RUN} -DWINE_STATE=${QUALDEN_WINE_STATE}
         -P ${PROJECT_SOURCE_DIR}/packaging/check_package.cmake

@@ -1,8 +1,8 @@
 # Installs the build into a folder of its own and builds packaging/consumer
 # against that tree alone with find_package(Qualden 1.0 CONFIG), runs the
 # program under Wine (also with a toolchain file that looks for packages in
-# its root only, through Qualden_DIR), and checks that a consumer of the other
-# bitness, and one asking for version 2.0, are turned away.
+# its root only, through Qualden_DIR), and checks that a consumer of another
+# architecture, and one asking for version 2.0, are turned away.
 #   cmake -DBUILD_DIR=... -DTOOLCHAIN=... -DGENERATOR=... -DCONSUMER=... -DWINE_RUN=... -DWINE_STATE=...
 #         -P check_cmake_package.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/consumer-check.cmake)
@@ -45,18 +45,21 @@ if(NOT status EQUAL 0)
 endif()
 build_and_run_consumer(${work}/root-only "the consumer with a root-only toolchain file")
 
-# The same consumer for the other bitness must not take this DLL.
+# The same consumer for another architecture must not take this DLL: the
+# other bitness, and for ARM64 the x64 build of the same bitness.
 if(TOOLCHAIN MATCHES "i686")
     string(REPLACE "i686" "x86_64" other ${TOOLCHAIN})
+elseif(TOOLCHAIN MATCHES "aarch64")
+    string(REPLACE "aarch64" "x86_64" other ${TOOLCHAIN})
 else()
     string(REPLACE "x86_64" "i686" other ${TOOLCHAIN})
 endif()
-configure_consumer(${other} ${work}/other-bitness status output)
+configure_consumer(${other} ${work}/other-architecture status output)
 if(status EQUAL 0)
-    message(FATAL_ERROR "a consumer of the other bitness found this package")
+    message(FATAL_ERROR "a consumer of another architecture found this package")
 endif()
 if(NOT output MATCHES "considered but not accepted")
-    message(FATAL_ERROR "a consumer of the other bitness failed for another reason:\n${output}")
+    message(FATAL_ERROR "a consumer of another architecture failed for another reason:\n${output}")
 endif()
 
 # A later major version promises what 1.0 does not: the version file refuses it.
@@ -67,4 +70,4 @@ endif()
 if(NOT output MATCHES "compatible with requested version \"2\\.0\"" OR NOT output MATCHES "considered but not accepted")
     message(FATAL_ERROR "a consumer asking for Qualden 2.0 failed for another reason:\n${output}")
 endif()
-message(STATUS "find_package(Qualden 1.0 CONFIG) works against the installed tree, for this bitness and 1.x only")
+message(STATUS "find_package(Qualden 1.0 CONFIG) works against the installed tree, for this architecture and 1.x only")

@@ -1,7 +1,7 @@
 # Makes the package, unpacks it and checks it the way a caller would use it:
 # the expected files and nothing else, then a C program built by each link
 # line of its text against the unpacked folder alone, run under Wine.
-#   cmake -DBUILD_DIR=... -DPACKAGE_NAME=... -DCONSUMER=.../consumer.c
+#   cmake -DBUILD_DIR=... -DPACKAGE_NAME=... -DLINK_LINES=N -DCONSUMER=.../consumer.c
 #         -DWINE_RUN=... -DWINE_STATE=... -P check_package.cmake
 set(unpacked ${BUILD_DIR}/package-check)
 file(REMOVE_RECURSE ${unpacked})
@@ -32,14 +32,14 @@ file(STRINGS ${root}/README.txt text)
 set(link_lines "")
 foreach(line IN LISTS text)
     string(REGEX REPLACE "\r$" "" line "${line}")
-    if(line MATCHES "^    ([a-z0-9_-]+-gcc|clang) .* caller\\.c ")
+    if(line MATCHES "^    ([a-z0-9_-]+-(gcc|clang)|clang) .* caller\\.c ")
         string(STRIP "${line}" line)
         list(APPEND link_lines "${line}")
     endif()
 endforeach()
 list(LENGTH link_lines count)
-if(NOT count EQUAL 2)
-    message(FATAL_ERROR "README.txt gives ${count} GCC or clang link lines, wanted 2:\n${link_lines}")
+if(NOT count EQUAL LINK_LINES)
+    message(FATAL_ERROR "README.txt gives ${count} GCC or clang link lines, wanted ${LINK_LINES}:\n${link_lines}")
 endif()
 foreach(line IN LISTS link_lines)
     file(REMOVE ${root}/caller.exe)
