@@ -141,6 +141,36 @@ TEST_CASE(EveryLevelGivesTheRecordedLettersAtKnownPositions) {
     }
 }
 
+// Letters that end right before a page no one may touch, at every level: a
+// store at or past the count, even of a byte a kernel would put back, faults.
+// Also where the counter's low word and the whole position wrap.
+TEST_CASE(EveryLevelStoresNothingPastTheCountBeforeAnUnreadablePage) {
+    constexpr std::size_t kPage = 4096;
+    auto* const pages =
+        static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    CHECK(pages != nullptr);
+    if (pages == nullptr) return;
+    std::uint8_t* const fence = pages + kPage;
+    DWORD was = 0;
+    CHECK(VirtualProtect(fence, kPage, PAGE_NOACCESS, &was));
+    for (const SimdLevel level : qualden::kSimdLevels) {
+        if (!qualden::LevelSupported(level)) continue;
+        for (const std::uint64_t start : {0ull, 77ull, 0xFFFFFFFFull - 150, 0xFFFFFFFFFFFFFFFFull - 150}) {
+            for (std::int32_t n = 1; n <= 300; ++n) {
+                qualden_test::Context context(ToString(level), ", start ", start, ", n ", n);
+                RandomSource source(start);
+                const auto written = MisalignedCall(n, fence - n, source, qualden::KernelFor(level));
+                std::uint64_t position = start;
+                const auto plain = qualden_test::PlainLetters(static_cast<std::size_t>(n), position);
+                CHECK(written);
+                CHECK(std::equal(plain.begin(), plain.end(), fence - n));
+                CHECK_EQ(source.Position(), position);
+            }
+        }
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 // A single letter from where the position stands is taken in one atomic
 // step and claims nothing, whatever the position's high word: the 32-bit
 // build reads that position in halves, and halves put together wrongly
