@@ -16,7 +16,7 @@
 #include "processor.h"
 #include "spread.h"
 #include "letter_kernels.h"
-#include "random_letters.h"
+#include "letter_fill.h"
 
 namespace {
 
@@ -53,8 +53,10 @@ void Library(benchmark::State& state) {
     }
     std::vector<std::uint8_t> out(kCount);
     qualden::RandomSource source;
+    const auto fill = qualden::KernelFor(level);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(qualden::RandomLetters(kCount, out.data(), source, qualden::KernelFor(level)));
+        qualden::FillLetters(out, source, [fill]() noexcept { return fill; });
+        benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kCount);
     state.SetLabel(ToString(level));
@@ -133,8 +135,8 @@ void PrintCyclesPerLetter() {
                     if (!qualden::LevelSupported(qualden::kSimdLevels[l])) continue;
                     const auto fill = qualden::KernelFor(qualden::kSimdLevels[l]);
                     seconds[l] = SecondsPerLetter(letters, [&] {
-                        benchmark::DoNotOptimize(
-                            qualden::RandomLetters(static_cast<std::int32_t>(letters), out.data(), source, fill));
+                        qualden::FillLetters(out, source, [fill]() noexcept { return fill; });
+                        benchmark::DoNotOptimize(out.data());
                     });
                 }
             });

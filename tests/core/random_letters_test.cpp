@@ -13,15 +13,15 @@
 #include "known_letters.h"
 #include "letter_rule.h"
 #include "plain_letters.h"
-#include "random_letters.h"
+#include "checked_letters.h"
 #include "failure.h"
 
 using qualden::ErrorKind;
 using qualden::FillKernel;
-using qualden::RandomLetters;
 using qualden::RandomSource;
 using qualden::SimdLevel;
 using qualden_test::PlainLetters;
+using qualden_test::RandomLetters;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "letter_fill.h"
 #include "plain_letters.h"
-#include "random_letters.h"
+#include "checked_letters.h"
 
 using qualden::RandomSource;
 
@@ -162,7 +162,7 @@ TEST(RandomLettersThreads, ThreadsGetLettersOfTheirOwn) {
             for (int call = 0; call < 2000; ++call) {
                 std::string letters(40, '\0');
                 const auto written =
-                    qualden::RandomLetters(40, reinterpret_cast<std::uint8_t*>(letters.data()), shared);
+                    qualden_test::RandomLetters(40, reinterpret_cast<std::uint8_t*>(letters.data()), shared);
                 ASSERT_TRUE(written);
                 results[t].push_back(std::move(letters));
             }

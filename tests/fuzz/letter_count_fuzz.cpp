@@ -12,7 +12,7 @@
 
 #include "letter_kernels.h"
 #include "plain_letters.h"
-#include "random_letters.h"
+#include "checked_letters.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qualden::RandomSource source(start);
     const std::size_t room = count > 0 ? static_cast<std::size_t>(count) : 0;
     std::vector<std::uint8_t> buffer(room + 64, kGuard);
-    const auto written = qualden::RandomLetters(count, buffer.data(), source, qualden::KernelFor(level));
+    const auto written = qualden_test::RandomLetters(count, buffer.data(), source, qualden::KernelFor(level));
     if (!written) {
         const auto wanted = count == INT32_MIN ? qualden::ErrorKind::Overflow : qualden::ErrorKind::IndexOutOfRange;
         if (count >= 1 || written.failure().kind != wanted || source.Position() != start) std::abort();

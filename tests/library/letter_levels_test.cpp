@@ -22,7 +22,7 @@
 #include "known_letters.h"
 #include "letter_kernels.h"
 #include "plain_letters.h"
-#include "random_letters.h"
+#include "checked_letters.h"
 #include "wine_test.h"
 
 using qualden::RandomSource;
@@ -42,7 +42,7 @@ struct Call {
 
 void __cdecl Fill(void* context) {
     auto& call = *static_cast<Call*>(context);
-    call.result = qualden::RandomLetters(call.n, call.out, *call.source, call.fill);
+    call.result = qualden_test::RandomLetters(call.n, call.out, *call.source, call.fill);
 }
 
 }  // namespace
