@@ -9,6 +9,7 @@
 set(QUALDEN_ARM64_COMMANDS ${CMAKE_BINARY_DIR}/arm64-commands)
 set(root_run ${CMAKE_CURRENT_LIST_DIR}/arm64-root-run.sh)
 set(bound_folders ${PROJECT_SOURCE_DIR}:${CMAKE_BINARY_DIR})
+set(root_tmp ${CMAKE_BINARY_DIR}/arm64-tmp)
 foreach(command IN ITEMS "wine /usr/lib/wine/wine64" "wineboot /usr/lib/wine/wine64 wineboot"
                          "wineserver /usr/lib/wine/wineserver64")
     separate_arguments(command)
@@ -16,7 +17,7 @@ foreach(command IN ITEMS "wine /usr/lib/wine/wine64" "wineboot /usr/lib/wine/win
     list(JOIN command " " program)
     file(CONFIGURE OUTPUT ${QUALDEN_ARM64_COMMANDS}/${name} CONTENT
 "#!/bin/sh
-exec '${root_run}' '${QUALDEN_ARM64_CACHE}' '${bound_folders}' ${program} \"$@\"
+exec '${root_run}' '${QUALDEN_ARM64_CACHE}' '${root_tmp}' '${bound_folders}' ${program} \"$@\"
 " @ONLY)
     file(CHMOD ${QUALDEN_ARM64_COMMANDS}/${name}
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
