@@ -5,7 +5,7 @@
 #include <string>
 
 #include "component_support.h"
-#include "wine_test.h"
+#include "gtest_support.h"
 
 using namespace qualden_test;
 
@@ -49,44 +49,44 @@ void CheckObject(IUnknown* object, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     qualden::com_ptr<IDispatch> dispatch;
     qualden::com_ptr<IUnknown> class1;
-    CHECK_EQ(object->QueryInterface(IID_IDispatch, dispatch.put_void()), S_OK);
-    CHECK_EQ(object->QueryInterface(Guid(kIid), class1.put_void()), S_OK);
+    EXPECT_EQ(object->QueryInterface(IID_IDispatch, dispatch.put_void()), S_OK);
+    EXPECT_EQ(object->QueryInterface(Guid(kIid), class1.put_void()), S_OK);
     if (!dispatch) return;
     qualden::com_ptr<ITypeInfo> info;
-    CHECK_EQ(dispatch->GetTypeInfo(0, 0, info.put()), S_OK);
+    EXPECT_EQ(dispatch->GetTypeInfo(0, 0, info.put()), S_OK);
     if (!info) return;
-    CHECK_EQ(NameOf(info.get()), std::wstring(L"_Class1"));
+    EXPECT_EQ(NameOf(info.get()), std::wstring(L"_Class1"));
     TYPEATTR* type = nullptr;
-    CHECK_EQ(info->GetTypeAttr(&type), S_OK);
+    EXPECT_EQ(info->GetTypeAttr(&type), S_OK);
     if (type) {
-        CHECK_EQ(Text(type->guid), std::wstring(kIid));
-        CHECK(type->wTypeFlags & TYPEFLAG_FDUAL);
+        EXPECT_EQ(Text(type->guid), std::wstring(kIid));
+        EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FDUAL);
         info->ReleaseTypeAttr(type);
     }
     // The type info leads back to the library and from there to the class.
     qualden::com_ptr<ITypeLib> library;
     UINT index = 0;
-    CHECK_EQ(info->GetContainingTypeLib(library.put(), &index), S_OK);
+    EXPECT_EQ(info->GetContainingTypeLib(library.put(), &index), S_OK);
     if (!library) return;
-    CHECK_EQ(GuidOf(library.get()), std::wstring(kLibId));
+    EXPECT_EQ(GuidOf(library.get()), std::wstring(kLibId));
     qualden::com_ptr<ITypeInfo> coclass;
-    CHECK_EQ(library->GetTypeInfoOfGuid(Guid(kClsid), coclass.put()), S_OK);
-    CHECK_EQ(NameOf(coclass.get()), std::wstring(L"Class1"));
+    EXPECT_EQ(library->GetTypeInfoOfGuid(Guid(kClsid), coclass.put()), S_OK);
+    EXPECT_EQ(NameOf(coclass.get()), std::wstring(L"Class1"));
 }
 
 }  // namespace
 
-TEST_CASE(CppClientCreatesClass1ByClsidAndByProgId) {
+TEST(ComponentClients, CppClientCreatesClass1ByClsidAndByProgId) {
     Registration registration;
-    CHECK(registration.Ok());
+    EXPECT_TRUE(registration.Ok());
 
     CLSID fromProgId{};
-    CHECK_EQ(CLSIDFromProgID(kProgId, &fromProgId), S_OK);
-    CHECK_EQ(Text(fromProgId), std::wstring(kClsid));
+    EXPECT_EQ(CLSIDFromProgID(kProgId, &fromProgId), S_OK);
+    EXPECT_EQ(Text(fromProgId), std::wstring(kClsid));
     LPOLESTR progId = nullptr;
-    CHECK_EQ(ProgIDFromCLSID(Guid(kClsid), &progId), S_OK);
+    EXPECT_EQ(ProgIDFromCLSID(Guid(kClsid), &progId), S_OK);
     if (progId) {
-        CHECK_EQ(std::wstring(progId), std::wstring(kProgId));
+        EXPECT_EQ(std::wstring(progId), std::wstring(kProgId));
         CoTaskMemFree(progId);
     }
 
@@ -103,7 +103,7 @@ TEST_CASE(CppClientCreatesClass1ByClsidAndByProgId) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.story);
         qualden::com_ptr<IUnknown> object;
-        CHECK_EQ(
+        EXPECT_EQ(
             CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER, row.iid ? *row.iid : class1, object.put_void()),
             S_OK);
         if (object) CheckObject(object.get());
@@ -111,18 +111,18 @@ TEST_CASE(CppClientCreatesClass1ByClsidAndByProgId) {
 
     // The registered type library is found through the registry as well.
     qualden::com_ptr<ITypeLib> registered;
-    CHECK_EQ(LoadRegTypeLib(Guid(kLibId), 1, 0, 0, registered.put()), S_OK);
+    EXPECT_EQ(LoadRegTypeLib(Guid(kLibId), 1, 0, 0, registered.put()), S_OK);
 }
 
-TEST_CASE(UnregisteredClassIsNotFound) {
+TEST(ComponentClients, UnregisteredClassIsNotFound) {
     qualden::com_ptr<IUnknown> object;
-    CHECK_EQ(CoCreateInstance(Guid(kClsid), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.put_void()),
-             REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(Guid(kClsid), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.put_void()),
+              REGDB_E_CLASSNOTREG);
     CLSID clsid{};
-    CHECK(FAILED(CLSIDFromProgID(kProgId, &clsid)));
+    EXPECT_TRUE(FAILED(CLSIDFromProgID(kProgId, &clsid)));
 }
 
-TEST_CASE(ScriptHostCreatesTheObjectOnlyWhileRegistered) {
+TEST(ComponentClients, ScriptHostCreatesTheObjectOnlyWhileRegistered) {
     const struct {
         const char* language;
         const wchar_t* extension;
@@ -135,19 +135,19 @@ TEST_CASE(ScriptHostCreatesTheObjectOnlyWhileRegistered) {
         std::optional<Registration> registration;
         if (registered) {
             registration.emplace();
-            CHECK(registration->Ok());
+            EXPECT_TRUE(registration->Ok());
         }
         for (const auto& script : scripts) {
             qualden_test::Context context(script.language, registered ? ", registered" : ", not registered");
             ScriptFile file(script.extension, script.text);
             const DWORD code = RunAndWait(L"cscript.exe //B //Nologo \"" + file.Path() + L"\"");
-            CHECK_EQ(code, registered ? DWORD{0} : DWORD{1});
+            EXPECT_EQ(code, registered ? DWORD{0} : DWORD{1});
         }
     }
 }
 
-int main() {
+int main(int argc, char** argv) {
     Apartment apartment;
     Regsvr32(true);  // start from an unregistered library, whatever ran before
-    return ::qualden_test::RunAll();
+    return qualden_test::RunTests(argc, argv);
 }

@@ -16,9 +16,9 @@
 
 #include "bound_library.h"
 #include "component_support.h"
+#include "gtest_support.h"
 #include "pe_image.h"
 #include "program_paths.h"
-#include "wine_test.h"
 
 using namespace qualden_test;
 
@@ -44,9 +44,9 @@ Elements ReadManifest(const std::wstring& path, qualden_test::Where where = {}) 
     Elements elements;
     std::ifstream file(path.c_str(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    CHECK(!bytes.empty());
+    EXPECT_TRUE(!bytes.empty());
     qualden::com_ptr<IStream> stream;
-    CHECK_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()), S_OK);
+    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()), S_OK);
     if (!stream || bytes.empty()) return elements;
     ULONG written = 0;
     stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
@@ -57,13 +57,13 @@ Elements ReadManifest(const std::wstring& path, qualden_test::Where where = {}) 
     const auto create = xmllite ? reinterpret_cast<CreateXmlReaderEntry>(
                                       reinterpret_cast<void*>(GetProcAddress(xmllite, "CreateXmlReader")))
                                 : nullptr;
-    CHECK(create != nullptr);
+    EXPECT_TRUE(create != nullptr);
     if (create == nullptr) return elements;
     qualden::com_ptr<IXmlReader> reader;
-    CHECK_EQ(create(__uuidof(IXmlReader), reader.put_void(), nullptr), S_OK);
+    EXPECT_EQ(create(__uuidof(IXmlReader), reader.put_void(), nullptr), S_OK);
     if (!reader) return elements;
     reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
-    CHECK_EQ(reader->SetInput(stream.get()), S_OK);
+    EXPECT_EQ(reader->SetInput(stream.get()), S_OK);
 
     std::vector<std::wstring> names;  // of the open elements, the root first
     XmlNodeType type;
@@ -90,7 +90,7 @@ Elements ReadManifest(const std::wstring& path, qualden_test::Where where = {}) 
         }
         elements[elementPath].push_back(element);
     }
-    CHECK_EQ(hr, S_FALSE);  // the end of a well-formed document
+    EXPECT_EQ(hr, S_FALSE);  // the end of a well-formed document
     return elements;
 }
 
@@ -149,10 +149,10 @@ std::wstring FromVersionResource(const std::wstring& path) {
 void FromTypeLibrary(const std::wstring& path, Facts& facts, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     qualden::com_ptr<ITypeLib> library;
-    CHECK_EQ(LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.put()), S_OK);
+    EXPECT_EQ(LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.put()), S_OK);
     if (!library) return;
     TLIBATTR* attributes = nullptr;
-    CHECK_EQ(library->GetLibAttr(&attributes), S_OK);
+    EXPECT_EQ(library->GetLibAttr(&attributes), S_OK);
     if (attributes) {
         facts.libid = Text(attributes->guid);
         facts.typeLibraryVersion =
@@ -246,12 +246,12 @@ Facts FromTheLibrary(qualden_test::Where where = {}) {
     const std::string exportName = MappedImage(LibraryModule()).Exports().moduleName;
     facts.fileName.assign(exportName.begin(), exportName.end());
     // The name the file ships under is the one it gives itself.
-    CHECK(SameText(facts.fileName, path.substr(path.find_last_of(L'\\') + 1)));
+    EXPECT_TRUE(SameText(facts.fileName, path.substr(path.find_last_of(L'\\') + 1)));
     facts.version = FromVersionResource(path);
     FromTypeLibrary(path, facts);
 
     const CapturedRegistration registration;
-    CHECK_EQ(registration.result(), S_OK);
+    EXPECT_EQ(registration.result(), S_OK);
     facts.progId = registration.Value(L"CLSID\\" + facts.clsid + L"\\ProgID", nullptr);
     facts.threadingModel = registration.Value(L"CLSID\\" + facts.clsid + L"\\InprocServer32", L"ThreadingModel");
     facts.proxyStub = registration.Value(L"Interface\\" + facts.iid + L"\\ProxyStubClsid32", nullptr);
@@ -260,7 +260,7 @@ Facts FromTheLibrary(qualden_test::Where where = {}) {
 
 }  // namespace
 
-TEST_CASE(TheManifestDescribesTheLibraryBesideIt) {
+TEST(ComponentManifest, TheManifestDescribesTheLibraryBesideIt) {
     const Facts facts = FromTheLibrary();
     const Elements elements = ReadManifest(OwnFolder() + kAssemblyName + L".manifest");
     const struct {
@@ -287,20 +287,20 @@ TEST_CASE(TheManifestDescribesTheLibraryBesideIt) {
     };
     for (const auto& row : rows) {
         qualden_test::Context context(Show(std::wstring(row.element)), " ", Show(std::wstring(row.attribute)));
-        CHECK(!row.wanted.empty());
+        EXPECT_TRUE(!row.wanted.empty());
         const auto found = elements.find(row.element);
-        CHECK(found != elements.end() && found->second.size() == 1);
+        EXPECT_TRUE(found != elements.end() && found->second.size() == 1);
         if (found == elements.end() || found->second.empty()) continue;
         const auto& attributes = found->second.front().attributes;
         const auto value = attributes.find(row.attribute);
         const std::wstring got = value == attributes.end() ? L"(none)" : value->second;
         // Windows reads identifiers, names and the architecture without regard to case.
-        if (!SameText(got, row.wanted)) CHECK_EQ(got, row.wanted);
+        if (!SameText(got, row.wanted)) {
+            EXPECT_EQ(got, row.wanted);
+        }
     }
     for (const auto& [path, found] : elements) {
         qualden_test::Context context(Show(path));
-        for (const Element& element : found) CHECK_EQ(element.namespaceUri, std::wstring(kAssemblyNamespace));
+        for (const Element& element : found) EXPECT_EQ(element.namespaceUri, std::wstring(kAssemblyNamespace));
     }
 }
-
-WINE_TEST_MAIN

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "component_support.h"
-#include "wine_test.h"
+#include "gtest_support.h"
 
 using namespace qualden_test;
 
@@ -32,18 +32,18 @@ std::wstring ThisProgram() {
 
 }  // namespace
 
-TEST_CASE(NothingIsRegistered) {
+TEST(ComponentRegistrationFree, NothingIsRegistered) {
     for (const std::wstring& key : {std::wstring(kProgId), std::wstring(L"CLSID\\") + kClsid}) {
         qualden_test::Context context(Show(key));
-        CHECK(!KeyExists(key));
+        EXPECT_TRUE(!KeyExists(key));
     }
 }
 
-TEST_CASE(TheManifestFindsTheClassByProgIdAndByClsid) {
+TEST(ComponentRegistrationFree, TheManifestFindsTheClassByProgIdAndByClsid) {
     // Through the activation context the ProgID gives a GUID of the system's
     // own rather than the class's CLSID: it is used, not compared.
     CLSID fromProgId{};
-    CHECK_EQ(CLSIDFromProgID(kProgId, &fromProgId), S_OK);
+    EXPECT_EQ(CLSIDFromProgID(kProgId, &fromProgId), S_OK);
     const struct {
         const char* story;
         CLSID clsid;
@@ -54,28 +54,28 @@ TEST_CASE(TheManifestFindsTheClassByProgIdAndByClsid) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.story);
         qualden::com_ptr<IDispatch> object;
-        CHECK_EQ(CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void()), S_OK);
+        EXPECT_EQ(CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void()), S_OK);
         if (!object) continue;
         qualden::com_ptr<ITypeInfo> info;
-        CHECK_EQ(object->GetTypeInfo(0, 0, info.put()), S_OK);
-        CHECK_EQ(NameOf(info.get()), std::wstring(L"_Class1"));
-        CHECK_EQ(GuidOf(info.get()), std::wstring(kIid));
+        EXPECT_EQ(object->GetTypeInfo(0, 0, info.put()), S_OK);
+        EXPECT_EQ(NameOf(info.get()), std::wstring(L"_Class1"));
+        EXPECT_EQ(GuidOf(info.get()), std::wstring(kIid));
     }
 }
 
 // The same program, copied beside the library under a name that no manifest
 // belongs to.
-TEST_CASE(WithoutItsManifestTheClassIsNotRegistered) {
+TEST(ComponentRegistrationFree, WithoutItsManifestTheClassIsNotRegistered) {
     const std::wstring self = ThisProgram();
     const std::wstring bare = self.substr(0, self.find_last_of(L'\\') + 1) + L"component_without_manifest.exe";
-    CHECK(CopyFileW(self.c_str(), bare.c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(self.c_str(), bare.c_str(), FALSE));
     const std::wstring probe(kProbe, kProbe + std::strlen(kProbe));
-    CHECK_EQ(RunAndWait(L"\"" + bare + L"\" " + probe), static_cast<DWORD>(REGDB_E_CLASSNOTREG));
+    EXPECT_EQ(RunAndWait(L"\"" + bare + L"\" " + probe), static_cast<DWORD>(REGDB_E_CLASSNOTREG));
     DeleteFileW(bare.c_str());
 }
 
-int main() {
+int main(int argc, char** argv) {
     if (__argc == 2 && std::strcmp(__argv[1], kProbe) == 0) return static_cast<int>(ProbeWithoutManifest());
     Apartment apartment;
-    return ::qualden_test::RunAll();
+    return qualden_test::RunTests(argc, argv);
 }

@@ -6,7 +6,7 @@
 
 #include "bound_library.h"
 #include "component_support.h"
-#include "wine_test.h"
+#include "gtest_support.h"
 
 using namespace qualden_test;
 
@@ -57,9 +57,11 @@ void CheckPublished(qualden_test::Where where = {}) {
     for (const auto& row : Published()) {
         qualden_test::Context context(Narrow(row.key), " ", row.name ? Narrow(row.name) : "(default)");
         const auto got = StringValue(row.key, row.name);
-        CHECK(got.has_value());
+        EXPECT_TRUE(got.has_value());
         // Paths may come back in another letter case.
-        if (got && !SameText(*got, row.data)) CHECK_EQ(*got, row.data);
+        if (got && !SameText(*got, row.data)) {
+            EXPECT_EQ(*got, row.data);
+        }
     }
 }
 
@@ -70,7 +72,7 @@ void CheckNothingPublished(qualden_test::Where where = {}) {
     for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
         for (const auto& key : kTopKeys) {
             qualden_test::Context context(Narrow(key), view == KEY_WOW64_32KEY ? " (32-bit view)" : " (64-bit view)");
-            CHECK(!KeyExists(key, view));
+            EXPECT_TRUE(!KeyExists(key, view));
         }
     }
 }
@@ -115,7 +117,7 @@ private:
 
 }  // namespace
 
-TEST_CASE(Regsvr32RegistersTwiceAndUnregistersCleanly) {
+TEST(ComponentRegistration, Regsvr32RegistersTwiceAndUnregistersCleanly) {
     CheckNothingPublished();
     const struct {
         const char* step;
@@ -129,7 +131,7 @@ TEST_CASE(Regsvr32RegistersTwiceAndUnregistersCleanly) {
     };
     for (const auto& row : rows) {
         qualden_test::Context context(row.step);
-        CHECK_EQ(Regsvr32(row.unregister), DWORD{0});
+        EXPECT_EQ(Regsvr32(row.unregister), DWORD{0});
         if (row.publishedAfter)
             CheckPublished();
         else
@@ -137,28 +139,28 @@ TEST_CASE(Regsvr32RegistersTwiceAndUnregistersCleanly) {
     }
 }
 
-TEST_CASE(UnregisteringLeavesWhatOthersAddedBeside) {
-    CHECK_EQ(Regsvr32(false), DWORD{0});
+TEST(ComponentRegistration, UnregisteringLeavesWhatOthersAddedBeside) {
+    EXPECT_EQ(Regsvr32(false), DWORD{0});
     const std::wstring foreignKey = kClassKey + L"\\Implemented Categories";
     const std::wstring otherVersion = kTypeLibKey + L"\\2.0";
     for (const auto& key : {foreignKey, otherVersion}) {
         qualden::unique_hkey created;
-        CHECK_EQ(
+        EXPECT_EQ(
             RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, created.put(), nullptr),
             LSTATUS{ERROR_SUCCESS});
     }
 
-    CHECK_EQ(Regsvr32(true), DWORD{0});
-    CHECK(KeyExists(foreignKey));
-    CHECK(KeyExists(otherVersion));
+    EXPECT_EQ(Regsvr32(true), DWORD{0});
+    EXPECT_TRUE(KeyExists(foreignKey));
+    EXPECT_TRUE(KeyExists(otherVersion));
     for (const auto& row : Published()) {
         qualden_test::Context context(Narrow(row.key), " ", row.name ? Narrow(row.name) : "(default)");
-        CHECK(!StringValue(row.key, row.name).has_value());
+        EXPECT_TRUE(!StringValue(row.key, row.name).has_value());
     }
-    CHECK(!KeyExists(kClassKey + L"\\InprocServer32"));
-    CHECK(!KeyExists(kTypeLibKey + L"\\1.0"));
-    CHECK(!KeyExists(kProgId));
-    CHECK(!KeyExists(kInterfaceKey));
+    EXPECT_TRUE(!KeyExists(kClassKey + L"\\InprocServer32"));
+    EXPECT_TRUE(!KeyExists(kTypeLibKey + L"\\1.0"));
+    EXPECT_TRUE(!KeyExists(kProgId));
+    EXPECT_TRUE(!KeyExists(kInterfaceKey));
 
     for (const auto& key : {foreignKey, otherVersion}) RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
     RegDeleteKeyW(HKEY_CLASSES_ROOT, kClassKey.c_str());
@@ -169,27 +171,29 @@ TEST_CASE(UnregisteringLeavesWhatOthersAddedBeside) {
 // The other build's share of a registration shared by both: its type-library
 // entry, and on 64-bit Windows the interface key of the other bitness's view,
 // which RegisterTypeLib writes and the other build's callers need.
-TEST_CASE(UnregisteringKeepsTheOtherBuildsShare) {
+TEST(ComponentRegistration, UnregisteringKeepsTheOtherBuildsShare) {
     const bool wide = sizeof(void*) == 8;
     const REGSAM otherView = wide ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
     const std::wstring otherBuild = kTypeLibKey + (wide ? L"\\1.0\\0\\win32" : L"\\1.0\\0\\win64");
     BOOL underWow64 = FALSE;
     IsWow64Process(GetCurrentProcess(), &underWow64);
     const bool twoViews = wide || underWow64;  // 32-bit Windows has one view of the classes
-    CHECK_EQ(Regsvr32(false), DWORD{0});
+    EXPECT_EQ(Regsvr32(false), DWORD{0});
     const bool otherViewHeld = twoViews && KeyExists(kInterfaceKey, otherView);
     {
         qualden::unique_hkey created;
-        CHECK_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, otherBuild.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                                 created.put(), nullptr),
-                 LSTATUS{ERROR_SUCCESS});
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, otherBuild.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                  created.put(), nullptr),
+                  LSTATUS{ERROR_SUCCESS});
     }
 
-    CHECK_EQ(Regsvr32(true), DWORD{0});
-    CHECK(KeyExists(otherBuild));
-    CHECK(!KeyExists(kClassKey));
-    CHECK(!KeyExists(kProgId));
-    if (twoViews) CHECK_EQ(KeyExists(kInterfaceKey, otherView), otherViewHeld);
+    EXPECT_EQ(Regsvr32(true), DWORD{0});
+    EXPECT_TRUE(KeyExists(otherBuild));
+    EXPECT_TRUE(!KeyExists(kClassKey));
+    EXPECT_TRUE(!KeyExists(kProgId));
+    if (twoViews) {
+        EXPECT_EQ(KeyExists(kInterfaceKey, otherView), otherViewHeld);
+    }
 
     // Now the other build goes too, by hand.
     RegDeleteKeyW(HKEY_CLASSES_ROOT, otherBuild.c_str());
@@ -217,7 +221,7 @@ public:
             CreateDirectoryW(folder.c_str(), nullptr);
             folders_.push_back(folder);
             paths_.push_back(folder + L"\\Qualden.dll");
-            CHECK(CopyFileW(LibraryPath().c_str(), paths_.back().c_str(), FALSE));
+            EXPECT_TRUE(CopyFileW(LibraryPath().c_str(), paths_.back().c_str(), FALSE));
         }
     }
     ~Copies() {
@@ -249,7 +253,7 @@ bool RegisteredAs(const std::wstring& path) {
     return ServerAndTypeLibraryName(path) && KeyExists(kProgId) && KeyExists(kInterfaceKey);
 }
 
-TEST_CASE(UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
+TEST(ComponentRegistration, UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
     CheckNothingPublished();
     Copies copies;
     std::wstring firstInCapitals = copies.Path(0);
@@ -274,33 +278,33 @@ TEST_CASE(UnregisteringACopyElsewhereLeavesTheRegisteredOne) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.step);
         const std::wstring& path = row.capitals ? firstInCapitals : copies.Path(row.copy);
-        CHECK_EQ(Regsvr32(row.unregister, path), DWORD{0});
+        EXPECT_EQ(Regsvr32(row.unregister, path), DWORD{0});
         if (row.registeredAfter < 0)
             CheckNothingPublished();
         else
-            CHECK(RegisteredAs(copies.Path(static_cast<std::size_t>(row.registeredAfter))));
+            EXPECT_TRUE(RegisteredAs(copies.Path(static_cast<std::size_t>(row.registeredAfter))));
     }
 }
 
 // Registering a second copy that fails half-way must leave the first copy's
 // registration as it was: the type library's path as well as the class's,
 // though the system call that writes the type library takes nothing back.
-TEST_CASE(AFailedRegistrationOfAnotherCopyLeavesTheRegisteredOne) {
+TEST(ComponentRegistration, AFailedRegistrationOfAnotherCopyLeavesTheRegisteredOne) {
     CheckNothingPublished();
     Copies copies;
-    CHECK_EQ(Regsvr32(false, copies.Path(0)), DWORD{0});
-    CHECK(RegisteredAs(copies.Path(0)));
+    EXPECT_EQ(Regsvr32(false, copies.Path(0)), DWORD{0});
+    EXPECT_TRUE(RegisteredAs(copies.Path(0)));
     {
-        CHECK_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId), LSTATUS{ERROR_SUCCESS});
+        EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId), LSTATUS{ERROR_SUCCESS});
         VolatileKey lock(kProgId);
-        CHECK(lock.RefusesLastingSubkeys());
-        CHECK(Regsvr32(false, copies.Path(1)) != 0);
-        CHECK(ServerAndTypeLibraryName(copies.Path(0)));
+        EXPECT_TRUE(lock.RefusesLastingSubkeys());
+        EXPECT_TRUE(Regsvr32(false, copies.Path(1)) != 0);
+        EXPECT_TRUE(ServerAndTypeLibraryName(copies.Path(0)));
     }
     // The ProgID back, from the copy that is registered.
-    CHECK_EQ(Regsvr32(false, copies.Path(0)), DWORD{0});
-    CHECK(RegisteredAs(copies.Path(0)));
-    CHECK_EQ(Regsvr32(true, copies.Path(0)), DWORD{0});
+    EXPECT_EQ(Regsvr32(false, copies.Path(0)), DWORD{0});
+    EXPECT_TRUE(RegisteredAs(copies.Path(0)));
+    EXPECT_EQ(Regsvr32(true, copies.Path(0)), DWORD{0});
     CheckNothingPublished();
 }
 
@@ -313,12 +317,12 @@ std::wstring Environment(const wchar_t* name) {
 // A copy of the library in a folder of drive C: that a second drive letter
 // leads to as well, made by the build (a subst on Windows): the same file
 // through either path, so that it is this file's registration either way.
-TEST_CASE(UnregisteringThroughAnotherDriveLetterRemovesTheRegistration) {
+TEST(ComponentRegistration, UnregisteringThroughAnotherDriveLetterRemovesTheRegistration) {
     CheckNothingPublished();
     const std::wstring direct = Environment(L"QUALDEN_SUBSTITUTED_FOLDER") + L"\\Qualden.dll";
     const std::wstring substituted = Environment(L"QUALDEN_SUBSTITUTED_DRIVE") + L"\\Qualden.dll";
-    CHECK(CopyFileW(LibraryPath().c_str(), direct.c_str(), FALSE));
-    CHECK(GetFileAttributesW(substituted.c_str()) != INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(CopyFileW(LibraryPath().c_str(), direct.c_str(), FALSE));
+    EXPECT_TRUE(GetFileAttributesW(substituted.c_str()) != INVALID_FILE_ATTRIBUTES);
     const struct {
         const char* story;
         const std::wstring& registered;
@@ -329,16 +333,16 @@ TEST_CASE(UnregisteringThroughAnotherDriveLetterRemovesTheRegistration) {
     };
     for (const auto& row : rows) {
         qualden_test::Context context(row.story);
-        CHECK_EQ(Regsvr32(false, row.registered), DWORD{0});
-        CHECK(RegisteredAs(row.registered));
-        CHECK_EQ(Regsvr32(true, row.unregistered), DWORD{0});
+        EXPECT_EQ(Regsvr32(false, row.registered), DWORD{0});
+        EXPECT_TRUE(RegisteredAs(row.registered));
+        EXPECT_EQ(Regsvr32(true, row.unregistered), DWORD{0});
         CheckNothingPublished();
         Regsvr32(true, row.registered);  // whatever a failure left
     }
     DeleteFileW(direct.c_str());
 }
 
-TEST_CASE(RegistrationThatCannotWriteFailsAndTakesBackWhatItWrote) {
+TEST(ComponentRegistration, RegistrationThatCannotWriteFailsAndTakesBackWhatItWrote) {
     const HRESULT refused = HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE);
     const struct {
         const char* story;
@@ -353,43 +357,45 @@ TEST_CASE(RegistrationThatCannotWriteFailsAndTakesBackWhatItWrote) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.story);
         VolatileKey lock(row.locked);
-        CHECK(lock.Made());
-        CHECK(lock.RefusesLastingSubkeys());
+        EXPECT_TRUE(lock.Made());
+        EXPECT_TRUE(lock.RefusesLastingSubkeys());
         const HRESULT hr = registerServer();
-        CHECK(FAILED(hr));
-        if (row.wanted != S_OK) CHECK_EQ(hr, row.wanted);
+        EXPECT_TRUE(FAILED(hr));
+        if (row.wanted != S_OK) {
+            EXPECT_EQ(hr, row.wanted);
+        }
         for (const auto& key : kTopKeys) {
             if (key == row.locked) continue;
             qualden_test::Context keyContext(Narrow(key));
-            CHECK(!KeyExists(key));
+            EXPECT_TRUE(!KeyExists(key));
         }
         // The other party's key is still there, as empty as it was.
-        CHECK(KeyExists(row.locked));
+        EXPECT_TRUE(KeyExists(row.locked));
         for (const auto& value : Published()) {
             if (value.key != row.locked) continue;
-            CHECK(!StringValue(value.key, value.name).has_value());
+            EXPECT_TRUE(!StringValue(value.key, value.name).has_value());
         }
     }
     // With the way clear again, the same call succeeds.
-    CHECK_EQ(registerServer(), S_OK);
+    EXPECT_EQ(registerServer(), S_OK);
     CheckPublished();
-    CHECK_EQ(Entry("DllUnregisterServer")(), S_OK);
+    EXPECT_EQ(Entry("DllUnregisterServer")(), S_OK);
     CheckNothingPublished();
 }
 
-TEST_CASE(Regsvr32ReportsAFailedRegistration) {
+TEST(ComponentRegistration, Regsvr32ReportsAFailedRegistration) {
     VolatileKey lock(kClassKey);
-    CHECK(lock.RefusesLastingSubkeys());
+    EXPECT_TRUE(lock.RefusesLastingSubkeys());
     const DWORD code = Regsvr32(false);
-    CHECK(code != kDidNotRun);
-    CHECK(code != 0);
-    CHECK(!KeyExists(kTypeLibKey));
-    CHECK(!KeyExists(kProgId));
+    EXPECT_TRUE(code != kDidNotRun);
+    EXPECT_TRUE(code != 0);
+    EXPECT_TRUE(!KeyExists(kTypeLibKey));
+    EXPECT_TRUE(!KeyExists(kProgId));
 }
 
-int main() {
+int main(int argc, char** argv) {
     Apartment apartment;
-    const int result = ::qualden_test::RunAll();
+    const int result = qualden_test::RunTests(argc, argv);
     Regsvr32(true);  // whatever a failed case left behind
     return result;
 }

@@ -11,9 +11,9 @@
 
 #include "bound_library.h"
 #include "component_support.h"
+#include "gtest_support.h"
 #include "patched_import.h"
 #include "program_paths.h"
-#include "wine_test.h"
 
 using namespace qualden_test;
 
@@ -65,7 +65,7 @@ int CountTypeLibraryLoads() {
 
 }  // namespace
 
-TEST_CASE(ClassObjectIsServedOnlyForClass1AndFactoryInterfaces) {
+TEST(ComponentServer, ClassObjectIsServedOnlyForClass1AndFactoryInterfaces) {
     const struct {
         const wchar_t* clsid;
         const IID* iid;
@@ -80,19 +80,19 @@ TEST_CASE(ClassObjectIsServedOnlyForClass1AndFactoryInterfaces) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         qualden_test::Context context("row ", i);
         void* got = kUntouched;
-        CHECK_EQ(GetClassObject()(Guid(rows[i].clsid), *rows[i].iid, &got), rows[i].wanted);
-        CHECK_EQ(got != nullptr, rows[i].wanted == S_OK);
+        EXPECT_EQ(GetClassObject()(Guid(rows[i].clsid), *rows[i].iid, &got), rows[i].wanted);
+        EXPECT_EQ(got != nullptr, rows[i].wanted == S_OK);
         if (got && got != kUntouched) static_cast<IUnknown*>(got)->Release();
     }
-    CHECK_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, nullptr), E_POINTER);
+    EXPECT_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, nullptr), E_POINTER);
 }
 
-TEST_CASE(FactoryRefusesAggregationAndUnknownInterfaces) {
+TEST(ComponentServer, FactoryRefusesAggregationAndUnknownInterfaces) {
     qualden::com_ptr<IClassFactory> factory;
-    CHECK_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.put_void()), S_OK);
     if (!factory) return;
     qualden::com_ptr<IUnknown> outer;
-    CHECK_EQ(factory->CreateInstance(nullptr, IID_IUnknown, outer.put_void()), S_OK);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, outer.put_void()), S_OK);
     const struct {
         IUnknown* outer;
         const IID* iid;
@@ -106,18 +106,18 @@ TEST_CASE(FactoryRefusesAggregationAndUnknownInterfaces) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         qualden_test::Context context("row ", i);
         void* got = kUntouched;
-        CHECK_EQ(factory->CreateInstance(rows[i].outer, *rows[i].iid, &got), rows[i].wanted);
-        CHECK_EQ(got != nullptr, rows[i].wanted == S_OK);
+        EXPECT_EQ(factory->CreateInstance(rows[i].outer, *rows[i].iid, &got), rows[i].wanted);
+        EXPECT_EQ(got != nullptr, rows[i].wanted == S_OK);
         if (got && got != kUntouched) static_cast<IUnknown*>(got)->Release();
     }
 }
 
-TEST_CASE(ObjectAnswersItsInterfacesWithOneIdentity) {
+TEST(ComponentServer, ObjectAnswersItsInterfacesWithOneIdentity) {
     qualden::com_ptr<IDispatch> object;
-    CHECK(MakeObject(object));
+    EXPECT_TRUE(MakeObject(object));
     if (!object) return;
     qualden::com_ptr<IUnknown> identity;
-    CHECK_EQ(object->QueryInterface(IID_IUnknown, identity.put_void()), S_OK);
+    EXPECT_EQ(object->QueryInterface(IID_IUnknown, identity.put_void()), S_OK);
     const struct {
         const char* name;
         const IID* iid;
@@ -133,40 +133,40 @@ TEST_CASE(ObjectAnswersItsInterfacesWithOneIdentity) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.name);
         void* got = kUntouched;
-        CHECK_EQ(object->QueryInterface(row.iid ? *row.iid : class1, &got), row.wanted);
-        CHECK_EQ(got != nullptr, row.wanted == S_OK);
+        EXPECT_EQ(object->QueryInterface(row.iid ? *row.iid : class1, &got), row.wanted);
+        EXPECT_EQ(got != nullptr, row.wanted == S_OK);
         if (got && got != kUntouched) {
             qualden::com_ptr<IUnknown> other;
             static_cast<IUnknown*>(got)->QueryInterface(IID_IUnknown, other.put_void());
-            CHECK_EQ(other.get(), identity.get());
+            EXPECT_EQ(other.get(), identity.get());
             static_cast<IUnknown*>(got)->Release();
         }
     }
 }
 
-TEST_CASE(DispatchIsServedFromTheTypeInfo) {
+TEST(ComponentServer, DispatchIsServedFromTheTypeInfo) {
     qualden::com_ptr<IDispatch> object;
-    CHECK(MakeObject(object));
+    EXPECT_TRUE(MakeObject(object));
     if (!object) return;
 
     UINT count = 0;
-    CHECK_EQ(object->GetTypeInfoCount(&count), S_OK);
-    CHECK_EQ(count, UINT{1});
+    EXPECT_EQ(object->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, UINT{1});
     qualden::com_ptr<ITypeInfo> info;
-    CHECK_EQ(object->GetTypeInfo(0, 0, info.put()), S_OK);
-    CHECK_EQ(NameOf(info.get()), std::wstring(L"_Class1"));
-    CHECK_EQ(GuidOf(info.get()), std::wstring(kIid));
+    EXPECT_EQ(object->GetTypeInfo(0, 0, info.put()), S_OK);
+    EXPECT_EQ(NameOf(info.get()), std::wstring(L"_Class1"));
+    EXPECT_EQ(GuidOf(info.get()), std::wstring(kIid));
     qualden::com_ptr<ITypeInfo> none;
-    CHECK_EQ(object->GetTypeInfo(1, 0, none.put()), DISP_E_BADINDEX);
-    CHECK(!none);
+    EXPECT_EQ(object->GetTypeInfo(1, 0, none.put()), DISP_E_BADINDEX);
+    EXPECT_TRUE(!none);
 
     // No members: every name is unknown and every call misses.
     wchar_t name[] = L"Anything";
     LPOLESTR names[] = {name};
     DISPID id = 0;
-    CHECK_EQ(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
-    CHECK_EQ(id, DISPID{DISPID_UNKNOWN});
-    CHECK_EQ(object->GetIDsOfNames(IID_IDispatch, names, 1, 0, &id), DISP_E_UNKNOWNINTERFACE);
+    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, DISPID{DISPID_UNKNOWN});
+    EXPECT_EQ(object->GetIDsOfNames(IID_IDispatch, names, 1, 0, &id), DISP_E_UNKNOWNINTERFACE);
 
     const struct {
         DISPID member;
@@ -183,17 +183,17 @@ TEST_CASE(DispatchIsServedFromTheTypeInfo) {
         DISPPARAMS params{};
         VARIANT result;
         VariantInit(&result);
-        CHECK_EQ(object->Invoke(rows[i].member, *rows[i].riid, 0, rows[i].flags, &params, &result, nullptr, nullptr),
-                 rows[i].wanted);
+        EXPECT_EQ(object->Invoke(rows[i].member, *rows[i].riid, 0, rows[i].flags, &params, &result, nullptr, nullptr),
+                  rows[i].wanted);
         VariantClear(&result);
     }
 }
 
 // Callers that pass null or zero where oleaut32 would read through it get a
 // code back, not a crash; the optional pointers of Invoke stay optional.
-TEST_CASE(DispatchChecksNullAndZeroArguments) {
+TEST(ComponentServer, DispatchChecksNullAndZeroArguments) {
     qualden::com_ptr<IDispatch> object;
-    CHECK(MakeObject(object));
+    EXPECT_TRUE(MakeObject(object));
     if (!object) return;
     static wchar_t name[] = L"Anything";
     static LPOLESTR names[] = {name};
@@ -246,7 +246,7 @@ TEST_CASE(DispatchChecksNullAndZeroArguments) {
     };
     for (const auto& row : rows) {
         qualden_test::Context context(row.call);
-        CHECK_EQ(row.act(object.get()), row.wanted);
+        EXPECT_EQ(row.act(object.get()), row.wanted);
         if (info != nullptr) info->Release();
         info = nullptr;
     }
@@ -255,19 +255,19 @@ TEST_CASE(DispatchChecksNullAndZeroArguments) {
 // A caller's argument count is checked against the type information before
 // oleaut32 walks it: the arguments sit at the end of a page whose next page
 // cannot be read, so that a read past the count given faults.
-TEST_CASE(InvokeRefusesMembersAndArgumentCountsTheTypeInfoLacks) {
+TEST(ComponentServer, InvokeRefusesMembersAndArgumentCountsTheTypeInfoLacks) {
     qualden::com_ptr<IDispatch> object;
-    CHECK(MakeObject(object));
+    EXPECT_TRUE(MakeObject(object));
     if (!object) return;
     qualden::com_ptr<ITypeInfo> info;
-    CHECK_EQ(object->GetTypeInfo(0, 0, info.put()), S_OK);
+    EXPECT_EQ(object->GetTypeInfo(0, 0, info.put()), S_OK);
     if (!info) return;
 
     SYSTEM_INFO system{};
     GetSystemInfo(&system);
     auto* pages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * system.dwPageSize, MEM_COMMIT, PAGE_READWRITE));
     DWORD old = 0;
-    CHECK(pages != nullptr && VirtualProtect(pages + system.dwPageSize, system.dwPageSize, PAGE_NOACCESS, &old));
+    EXPECT_TRUE(pages != nullptr && VirtualProtect(pages + system.dwPageSize, system.dwPageSize, PAGE_NOACCESS, &old));
     if (pages == nullptr) return;
     auto* last = reinterpret_cast<VARIANT*>(pages + system.dwPageSize) - 1;
     VariantInit(last);
@@ -283,13 +283,13 @@ TEST_CASE(InvokeRefusesMembersAndArgumentCountsTheTypeInfoLacks) {
     // Every function it lists (those _Class1 inherits from IDispatch): one
     // argument more than it takes, and the most a caller can ask for.
     TYPEATTR* type = nullptr;
-    CHECK_EQ(info->GetTypeAttr(&type), S_OK);
+    EXPECT_EQ(info->GetTypeAttr(&type), S_OK);
     const UINT functions = type ? type->cFuncs : 0;
     if (type) info->ReleaseTypeAttr(type);
-    CHECK(functions > 0);
+    EXPECT_TRUE(functions > 0);
     for (UINT i = 0; i < functions; ++i) {
         FUNCDESC* function = nullptr;
-        CHECK_EQ(info->GetFuncDesc(i, &function), S_OK);
+        EXPECT_EQ(info->GetFuncDesc(i, &function), S_OK);
         if (!function) continue;
         rows.push_back({function->memid, static_cast<UINT>(function->cParams) + 1, DISP_E_BADPARAMCOUNT});
         rows.push_back({function->memid, kMostArguments, DISP_E_BADPARAMCOUNT});
@@ -299,24 +299,24 @@ TEST_CASE(InvokeRefusesMembersAndArgumentCountsTheTypeInfoLacks) {
         qualden_test::Context context("member ", row.member, ", ", row.arguments, " arguments");
         DISPPARAMS params{last, nullptr, row.arguments, 0};
         UINT argumentError = 0;
-        CHECK_EQ(object->Invoke(row.member, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, &argumentError),
-                 row.wanted);
+        EXPECT_EQ(object->Invoke(row.member, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, &argumentError),
+                  row.wanted);
     }
     VirtualFree(pages, 0, MEM_RELEASE);
 }
 
-TEST_CASE(CanUnloadNowOnlyWhenNoObjectOrLockIsAlive) {
-    CHECK_EQ(CanUnloadNow(), S_OK);
+TEST(ComponentServer, CanUnloadNowOnlyWhenNoObjectOrLockIsAlive) {
+    EXPECT_EQ(CanUnloadNow(), S_OK);
     qualden::com_ptr<IClassFactory> factory;
-    CHECK_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, factory.put_void()), S_OK);
     if (!factory) return;
-    CHECK_EQ(CanUnloadNow(), S_FALSE);  // a factory is held
+    EXPECT_EQ(CanUnloadNow(), S_FALSE);  // a factory is held
 
     qualden::com_ptr<IUnknown> first;
     qualden::com_ptr<IUnknown> second;
-    CHECK_EQ(factory->CreateInstance(nullptr, IID_IUnknown, first.put_void()), S_OK);
-    CHECK_EQ(factory->CreateInstance(nullptr, IID_IUnknown, second.put_void()), S_OK);
-    CHECK_EQ(factory->LockServer(TRUE), S_OK);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, first.put_void()), S_OK);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, second.put_void()), S_OK);
+    EXPECT_EQ(factory->LockServer(TRUE), S_OK);
     factory.reset();
 
     const struct {
@@ -338,30 +338,32 @@ TEST_CASE(CanUnloadNowOnlyWhenNoObjectOrLockIsAlive) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.step);
         row.act(first, second);
-        CHECK_EQ(CanUnloadNow(), row.wanted);
+        EXPECT_EQ(CanUnloadNow(), row.wanted);
     }
 
     // An unlock without a lock does not leave the count below zero.
     qualden::com_ptr<IClassFactory> again;
-    CHECK_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, again.put_void()), S_OK);
-    if (again) CHECK_EQ(again->LockServer(FALSE), S_OK);
+    EXPECT_EQ(GetClassObject()(Guid(kClsid), IID_IClassFactory, again.put_void()), S_OK);
+    if (again) {
+        EXPECT_EQ(again->LockServer(FALSE), S_OK);
+    }
     again.reset();
-    CHECK_EQ(CanUnloadNow(), S_OK);
+    EXPECT_EQ(CanUnloadNow(), S_OK);
     {
         qualden::com_ptr<IDispatch> object;
-        CHECK(MakeObject(object));
-        CHECK_EQ(CanUnloadNow(), S_FALSE);
+        EXPECT_TRUE(MakeObject(object));
+        EXPECT_EQ(CanUnloadNow(), S_FALSE);
     }
-    CHECK_EQ(CanUnloadNow(), S_OK);
+    EXPECT_EQ(CanUnloadNow(), S_OK);
 }
 
-TEST_CASE(TheTypeLibraryIsLoadedOncePerProcess) {
+TEST(ComponentServer, TheTypeLibraryIsLoadedOncePerProcess) {
     const std::wstring count(kCountLoads, kCountLoads + std::strlen(kCountLoads));
-    CHECK_EQ(RunAndWait(L"\"" + OwnPath() + L"\" " + count), DWORD{1});
+    EXPECT_EQ(RunAndWait(L"\"" + OwnPath() + L"\" " + count), DWORD{1});
 }
 
-int main() {
+int main(int argc, char** argv) {
     Apartment apartment;
     if (__argc == 2 && std::strcmp(__argv[1], kCountLoads) == 0) return CountTypeLibraryLoads();
-    return ::qualden_test::RunAll();
+    return qualden_test::RunTests(argc, argv);
 }

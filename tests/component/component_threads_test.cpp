@@ -8,7 +8,7 @@
 
 #include "bound_library.h"
 #include "component_support.h"
-#include "wine_test.h"
+#include "gtest_support.h"
 
 using namespace qualden_test;
 
@@ -97,50 +97,50 @@ void RunThreads(Tally& tally, Choose throughCom, qualden_test::Where where = {})
         threads.emplace_back(CreateThread(nullptr, 0, Work, &work[i], 0, nullptr));
         if (threads.back()) waited.push_back(threads.back().get());
     }
-    CHECK_EQ(waited.size(), std::size_t{kThreads});
+    EXPECT_EQ(waited.size(), std::size_t{kThreads});
     SetEvent(start.get());
-    CHECK_EQ(WaitForMultipleObjects(static_cast<DWORD>(waited.size()), waited.data(), TRUE, 120000),
-             DWORD{WAIT_OBJECT_0});
+    EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(waited.size()), waited.data(), TRUE, 120000),
+              DWORD{WAIT_OBJECT_0});
 }
 
 void CheckTally(const Tally& tally, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
-    CHECK_EQ(tally.firstFailure.load(), HRESULT{S_OK});
-    CHECK_EQ(tally.made.load(), kThreads * kRounds);
-    CHECK_EQ(tally.used.load(), kThreads * kRounds);
-    CHECK_EQ(tally.leftReferences.load(), 0);
-    CHECK_EQ(CanUnloadNow(), S_OK);
+    EXPECT_EQ(tally.firstFailure.load(), HRESULT{S_OK});
+    EXPECT_EQ(tally.made.load(), kThreads * kRounds);
+    EXPECT_EQ(tally.used.load(), kThreads * kRounds);
+    EXPECT_EQ(tally.leftReferences.load(), 0);
+    EXPECT_EQ(CanUnloadNow(), S_OK);
 }
 
 }  // namespace
 
-TEST_CASE(EightThreadsCreateUseAndReleaseThroughTheExport) {
+TEST(ComponentThreads, EightThreadsCreateUseAndReleaseThroughTheExport) {
     Tally tally;
     RunThreads(tally, [](int) { return false; });
     CheckTally(tally);
 }
 
-TEST_CASE(EightApartmentsCreateUseAndReleaseThroughCom) {
+TEST(ComponentThreads, EightApartmentsCreateUseAndReleaseThroughCom) {
     Registration registration;
-    CHECK(registration.Ok());
+    EXPECT_TRUE(registration.Ok());
     if (!registration.Ok()) return;
     Tally tally;
     RunThreads(tally, [](int) { return true; });
     CheckTally(tally);
 }
 
-TEST_CASE(ApartmentsAndTheExportTogether) {
+TEST(ComponentThreads, ApartmentsAndTheExportTogether) {
     Registration registration;
-    CHECK(registration.Ok());
+    EXPECT_TRUE(registration.Ok());
     if (!registration.Ok()) return;
     Tally tally;
     RunThreads(tally, [](int i) { return i % 2 == 0; });
     CheckTally(tally);
 }
 
-int main() {
+int main(int argc, char** argv) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const int result = ::qualden_test::RunAll();
+    const int result = qualden_test::RunTests(argc, argv);
     CoUninitialize();
     return result;
 }
