@@ -9,9 +9,9 @@
 #include <oaidl.h>
 
 #include "bound_library.h"
+#include "gtest_support.h"
 #include "process_footprint.h"
 #include "qualden_catch.h"
-#include "wine_test.h"
 
 using qualden_test::Footprint;
 using qualden_test::Library;
@@ -81,11 +81,11 @@ const Row kRows[] = {
 
 }  // namespace
 
-TEST_CASE(CaughtFaultsOnCallerMemoryLeaveNothingBehind) {
+TEST(Faults, CaughtFaultsOnCallerMemoryLeaveNothingBehind) {
     for (const auto& row : kRows) {
         qualden_test::Context context(row.call);
         auto fault = row.fault;
-        CHECK_EQ(qualden::CallCatching(IsAccessViolation, fault), DWORD{EXCEPTION_ACCESS_VIOLATION});  // warm-up
+        EXPECT_EQ(qualden::CallCatching(IsAccessViolation, fault), DWORD{EXCEPTION_ACCESS_VIOLATION});  // warm-up
         const Footprint before = MeasureFootprint();
         int caught = 0;
         for (int i = 0; i < kFaults; ++i) {
@@ -94,15 +94,13 @@ TEST_CASE(CaughtFaultsOnCallerMemoryLeaveNothingBehind) {
         const Footprint after = MeasureFootprint();
         qualden_test::PrintFootprint("before", before);
         qualden_test::PrintFootprint("after 400 faults", after);
-        CHECK_EQ(caught, kFaults);
-        CHECK(after.heapBytes - before.heapBytes <= kHeapTolerance);
-        CHECK(after.privateBytes - before.privateBytes <= kPrivateTolerance);
-        CHECK(after.handles - before.handles <= 0);
+        EXPECT_EQ(caught, kFaults);
+        EXPECT_TRUE(after.heapBytes - before.heapBytes <= kHeapTolerance);
+        EXPECT_TRUE(after.privateBytes - before.privateBytes <= kPrivateTolerance);
+        EXPECT_TRUE(after.handles - before.handles <= 0);
     }
 
     // And the library still works.
     char buffer[21] = {};
-    CHECK_EQ(Library().returnByte(20, buffer), 20);
+    EXPECT_EQ(Library().returnByte(20, buffer), 20);
 }
-
-WINE_TEST_MAIN

@@ -8,12 +8,12 @@
 
 #include <windows.h>
 
-#include "caller_strings.h"
 #include "bound_library.h"
+#include "call_raising.h"
+#include "caller_strings.h"
+#include "gtest_support.h"
 #include "owners.h"
 #include "process_footprint.h"
-#include "call_raising.h"
-#include "wine_test.h"
 
 using qualden_test::AllLetters;
 using qualden_test::Footprint;
@@ -104,13 +104,13 @@ void Soak(int rounds, Tally& tally) {
 
 void CheckTally(const Tally& tally, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
-    CHECK_EQ(tally.wrongSums, 0L);
-    CHECK_EQ(tally.wrongLengths, 0L);
-    CHECK_EQ(tally.nonLetters, 0L);
-    CHECK_EQ(tally.wrongCodes, 0L);
+    EXPECT_EQ(tally.wrongSums, 0L);
+    EXPECT_EQ(tally.wrongLengths, 0L);
+    EXPECT_EQ(tally.nonLetters, 0L);
+    EXPECT_EQ(tally.wrongCodes, 0L);
     if (tally.firstWrongRow >= 0) {
         qualden_test::Context row(kRaising[tally.firstWrongRow].call);
-        CHECK_EQ(tally.firstWrongCode, kRaising[tally.firstWrongRow].code);
+        EXPECT_EQ(tally.firstWrongCode, kRaising[tally.firstWrongRow].code);
     }
 }
 
@@ -118,7 +118,7 @@ void CheckTally(const Tally& tally, qualden_test::Where where = {}) {
 
 // The measures must be able to see a leak at all before their stillness
 // below means anything.
-TEST_CASE(FootprintSeesADeliberateLeak) {
+TEST(Soak, FootprintSeesADeliberateLeak) {
     const Footprint before = MeasureFootprint();
 
     std::vector<void*> blocks;
@@ -141,14 +141,14 @@ TEST_CASE(FootprintSeesADeliberateLeak) {
     };
     for (const auto& row : rows) {
         qualden_test::Context context(row.measure, " grew by ", row.grown);
-        CHECK(row.grown >= row.atLeast);
+        EXPECT_TRUE(row.grown >= row.atLeast);
     }
 
     for (void* block : blocks) HeapFree(GetProcessHeap(), 0, block);
     events.clear();
 }
 
-TEST_CASE(MillionCallsLeaveNothingBehind) {
+TEST(Soak, MillionCallsLeaveNothingBehind) {
     const qualden_test::AnsiBstr text(std::string(kMaxCount, '\0'));
     g_payload = text.payload();
     g_prompt = text.payload();
@@ -176,10 +176,8 @@ TEST_CASE(MillionCallsLeaveNothingBehind) {
     };
     for (const auto& row : rows) {
         qualden_test::Context context(row.measure, " grew by ", row.grown, ", tolerance ", row.tolerance);
-        CHECK(row.grown <= row.tolerance);
+        EXPECT_TRUE(row.grown <= row.tolerance);
     }
     g_payload = nullptr;
     g_prompt = nullptr;
 }
-
-WINE_TEST_MAIN

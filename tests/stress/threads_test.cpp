@@ -10,10 +10,10 @@
 
 #include <windows.h>
 
-#include "caller_strings.h"
 #include "bound_library.h"
+#include "caller_strings.h"
+#include "gtest_support.h"
 #include "owners.h"
-#include "wine_test.h"
 
 using qualden_test::Library;
 
@@ -108,7 +108,7 @@ using OwnedHandle = qualden::unique_handle;
 
 }  // namespace
 
-TEST_CASE(EightThreadsDrawDisjointLetters) {
+TEST(Threads, EightThreadsDrawDisjointLetters) {
     Library();  // bound once, before the threads race to it
 
     // Released all at once so that the threads really call together.
@@ -119,23 +119,23 @@ TEST_CASE(EightThreadsDrawDisjointLetters) {
         worker.start = start.get();
         worker.letters.reserve(static_cast<std::size_t>(kCallsPerThread) * kLetters);
         threads.emplace_back(CreateThread(nullptr, 0, WorkerMain, &worker, 0, nullptr));
-        CHECK(static_cast<bool>(threads.back()));
+        EXPECT_TRUE(static_cast<bool>(threads.back()));
     }
     SetEvent(start.get());
     std::vector<HANDLE> waitable;
     for (const auto& thread : threads) {
         if (thread) waitable.push_back(thread.get());
     }
-    CHECK_EQ(WaitForMultipleObjects(static_cast<DWORD>(waitable.size()), waitable.data(), TRUE, 120'000),
-             DWORD{WAIT_OBJECT_0});
+    EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(waitable.size()), waitable.data(), TRUE, 120'000),
+              DWORD{WAIT_OBJECT_0});
 
     for (int thread = 0; thread < kThreads; ++thread) {
         qualden_test::Context context("thread ", thread);
         const auto& worker = workers[thread];
-        CHECK(!worker.threw);
-        CHECK_EQ(worker.letters.size(), static_cast<std::size_t>(kCallsPerThread) * kLetters);
-        CHECK_EQ(worker.wrongLengths, 0L);
-        CHECK_EQ(worker.nonLetters, 0L);
+        EXPECT_TRUE(!worker.threw);
+        EXPECT_EQ(worker.letters.size(), static_cast<std::size_t>(kCallsPerThread) * kLetters);
+        EXPECT_EQ(worker.wrongLengths, 0L);
+        EXPECT_EQ(worker.nonLetters, 0L);
     }
 
     std::array<bool, 128> seen{};
@@ -145,10 +145,8 @@ TEST_CASE(EightThreadsDrawDisjointLetters) {
     for (char c = 'A'; c <= 'z'; ++c) {
         if (!qualden_test::IsLetter(static_cast<unsigned char>(c))) continue;
         qualden_test::Context context("letter ", c);
-        CHECK(seen[static_cast<unsigned char>(c)]);
+        EXPECT_TRUE(seen[static_cast<unsigned char>(c)]);
     }
 
-    CHECK_EQ(SharedStretches(workers), 0L);
+    EXPECT_EQ(SharedStretches(workers), 0L);
 }
-
-WINE_TEST_MAIN
