@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "gtest_support.h"
 #include "program_paths.h"
-#include "wine_test.h"
 
 namespace {
 
-TEST_CASE(BothBinariesNameTheirAuthors) {
+TEST(VersionFields, BothBinariesNameTheirAuthors) {
     const struct {
         const wchar_t* file;
         const wchar_t* block;  // language and code page of its strings
@@ -27,17 +27,17 @@ TEST_CASE(BothBinariesNameTheirAuthors) {
         qualden_test::Context context(qualden_test::Show(query), " of ", qualden_test::Show(path));
         DWORD ignored = 0;
         std::string block(GetFileVersionInfoSizeW(path.c_str(), &ignored), '\0');
-        CHECK(!block.empty());
+        EXPECT_TRUE(!block.empty());
         if (block.empty()) continue;
-        CHECK(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(block.size()), block.data()));
+        EXPECT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(block.size()), block.data()));
         void* value = nullptr;
         UINT length = 0;
         const BOOL present = VerQueryValueW(block.data(), query.c_str(), &value, &length);
-        CHECK(present);
-        if (present && value) CHECK_EQ(std::wstring(static_cast<const wchar_t*>(value)), std::wstring(row.wanted));
+        EXPECT_TRUE(present);
+        if (present && value) {
+            EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), std::wstring(row.wanted));
+        }
     }
 }
 
 }  // namespace
-
-WINE_TEST_MAIN
