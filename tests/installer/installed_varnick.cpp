@@ -6,19 +6,19 @@
 
 #include "all_letters.h"
 #include "box_texts.h"
+#include "gtest_support.h"
 #include "message_box.h"
 #include "running_varnick.h"
-#include "wine_test.h"
 
 namespace {
 
 std::wstring installedVarnick;
 
-TEST_CASE(TheFiveActionsOfTheInstalledProgram) {
+TEST(InstalledVarnick, TheFiveActionsOfTheInstalledProgram) {
     qualden_test::RunningVarnick varnick(installedVarnick);
-    CHECK(varnick.started());
+    EXPECT_TRUE(varnick.started());
     HWND form = varnick.WaitForForm();
-    CHECK(form != nullptr);
+    EXPECT_TRUE(form != nullptr);
     if (form == nullptr) return;
 
     struct BoxRow {
@@ -34,26 +34,26 @@ TEST_CASE(TheFiveActionsOfTheInstalledProgram) {
         {BOX_PROGRAM_CAPTION, BOX_RETURNED_HEAD(L"40", BOX_BSTR_LABEL), 40},
     };
     const auto buttons = qualden_test::Buttons(form);
-    CHECK_EQ(buttons.size(), std::size(rows));
+    EXPECT_EQ(buttons.size(), std::size(rows));
     for (std::size_t i = 0; i < buttons.size() && i < std::size(rows); ++i) {
         qualden_test::Context context("Command", i + 1);
         PostMessageW(buttons[i], BM_CLICK, 0, 0);
         const auto box = qualden_test::DismissNextBox(varnick.pid(), 20000);
-        CHECK(box.has_value());
+        EXPECT_TRUE(box.has_value());
         if (!box) continue;
-        CHECK_EQ(box->caption, std::wstring(rows[i].caption));
+        EXPECT_EQ(box->caption, std::wstring(rows[i].caption));
         if (rows[i].letters == 0) {
-            CHECK_EQ(box->text, rows[i].textStart);
+            EXPECT_EQ(box->text, rows[i].textStart);
             continue;
         }
-        CHECK_EQ(box->text.substr(0, rows[i].textStart.size()), rows[i].textStart);
+        EXPECT_EQ(box->text.substr(0, rows[i].textStart.size()), rows[i].textStart);
         const std::wstring got = box->text.substr(std::min(box->text.size(), rows[i].textStart.size()));
-        CHECK_EQ(got.size(), rows[i].letters);
-        CHECK(qualden_test::AllLetters(got));
+        EXPECT_EQ(got.size(), rows[i].letters);
+        EXPECT_TRUE(qualden_test::AllLetters(got));
     }
     // A fresh prefix holds no other Qualden.dll than the installed one.
-    CHECK(varnick.HasModule(L"Qualden.dll"));
-    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+    EXPECT_TRUE(varnick.HasModule(L"Qualden.dll"));
+    EXPECT_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
 }  // namespace
@@ -64,5 +64,5 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     installedVarnick = argv[1];
-    return qualden_test::RunAll();
+    return qualden_test::RunTests(argc, argv);
 }

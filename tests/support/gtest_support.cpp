@@ -1,7 +1,5 @@
 #include "gtest_support.h"
 
-#include <cstring>
-
 #include "program_paths.h"
 
 namespace qualden_test {
@@ -24,6 +22,22 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
     std::fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
+}
+
+template <class Char>
+int Run(int argc, Char** argv) {
+    SetUnhandledExceptionFilter(ReportCrash);
+    ::testing::InitGoogleTest(&argc, argv);
+    // GoogleTest's own default, "*", stands for every case but the children's.
+    if (GTEST_FLAG_GET(filter) == "*") GTEST_FLAG_SET(filter, std::string("-") + kChildOnly);
+    const int result = RUN_ALL_TESTS();
+    // A filter that names no case is a mistake, not a pass.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::printf("no case matches the filter %s\n", GTEST_FLAG_GET(filter).c_str());
+        std::fflush(stdout);
+        return 1;
+    }
+    return result;
 }
 
 }  // namespace
@@ -49,19 +63,8 @@ CapturedRun RunChildCase(const std::string& fullName, const std::wstring& argume
                                          << run.output;
 }
 
-int RunTests(int argc, char** argv) {
-    SetUnhandledExceptionFilter(ReportCrash);
-    ::testing::InitGoogleTest(&argc, argv);
-    // GoogleTest's own default, "*", stands for every case but the children's.
-    if (GTEST_FLAG_GET(filter) == "*") GTEST_FLAG_SET(filter, std::string("-") + kChildOnly);
-    const int result = RUN_ALL_TESTS();
-    // A filter that names no case is a mistake, not a pass.
-    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
-        std::printf("no case matches the filter %s\n", GTEST_FLAG_GET(filter).c_str());
-        std::fflush(stdout);
-        return 1;
-    }
-    return result;
-}
+int RunTests(int argc, char** argv) { return Run(argc, argv); }
+
+int RunTests(int argc, wchar_t** argv) { return Run(argc, argv); }
 
 }  // namespace qualden_test

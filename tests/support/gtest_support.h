@@ -101,6 +101,7 @@ CapturedRun RunChildCase(const std::string& fullName, const std::wstring& argume
 // and ends the process with a failing exit code, and fails a filter that
 // selects no case.
 int RunTests(int argc, char** argv);
+int RunTests(int argc, wchar_t** argv);  // for a wmain
 
 }  // namespace qualden_test
 
