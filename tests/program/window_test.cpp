@@ -13,13 +13,13 @@
 #include "all_letters.h"
 #include "box_texts.h"
 #include "font_probe.h"
+#include "gtest_support.h"
 #include "icon_probe.h"
 #include "message_box.h"
 #include "owners.h"
 #include "replacing_library.h"
 #include "resource.h"
 #include "running_varnick.h"
-#include "wine_test.h"
 
 namespace {
 
@@ -87,9 +87,9 @@ std::optional<Seen> DismissNextBox(RunningVarnick& varnick) {
 // caller's line, when it is not.
 HWND ShownForm(RunningVarnick& varnick, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
-    CHECK(varnick.started());
+    EXPECT_TRUE(varnick.started());
     const HWND form = varnick.WaitForForm();
-    CHECK(form != nullptr);
+    EXPECT_TRUE(form != nullptr);
     return form;
 }
 
@@ -107,8 +107,10 @@ void PressAndExpect(RunningVarnick& varnick, HWND form, std::size_t index, const
                     qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
     const auto box = Press(varnick, form, index);
-    CHECK(box.has_value());
-    if (box) CHECK_EQ(box->text, text);
+    EXPECT_TRUE(box.has_value());
+    if (box) {
+        EXPECT_EQ(box->text, text);
+    }
 }
 
 // A folder of its own under the temporary folder holding a copy of Varnick.exe
@@ -141,7 +143,7 @@ public:
 
     void Copy(const std::wstring& from, const wchar_t* as) {
         const std::wstring to = folder_ + as;
-        CHECK(CopyFileW(from.c_str(), to.c_str(), FALSE));
+        EXPECT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE));
         files_.push_back(to);
     }
 
@@ -150,22 +152,24 @@ private:
     std::vector<std::wstring> files_;
 };
 
-TEST_CASE(RunsAtTheWantedDpi) {
-    if (wantedDpi != 0) CHECK_EQ(SystemDpi(), wantedDpi);
+TEST(VarnickWindow, RunsAtTheWantedDpi) {
+    if (wantedDpi != 0) {
+        EXPECT_EQ(SystemDpi(), wantedDpi);
+    }
 }
 
-TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
+TEST(VarnickWindow, CarriesItsIconVersionAndDpiAwareness) {
     const qualden::unique_hmodule image(LoadLibraryExW(VarnickPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     const HMODULE exe = image.get();
-    CHECK(exe != nullptr);
+    EXPECT_TRUE(exe != nullptr);
     if (exe == nullptr) return;
     HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(IDI_VARNICK), RT_GROUP_ICON);
-    CHECK(group != nullptr);
+    EXPECT_TRUE(group != nullptr);
     if (group != nullptr) {
         const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(exe, group)));
         WORD count = 0;
         std::memcpy(&count, bytes + 4, 2);
-        CHECK_EQ(count, WORD{3});
+        EXPECT_EQ(count, WORD{3});
         struct Wanted {
             int size, colours, bits;
         } const wanted[] = {{32, 2, 1}, {32, 16, 4}, {16, 16, 4}};
@@ -174,114 +178,120 @@ TEST_CASE(CarriesItsIconVersionAndDpiAwareness) {
             const BYTE* entry = bytes + 6 + 14 * i;  // GRPICONDIRENTRY
             WORD bits = 0;
             std::memcpy(&bits, entry + 6, 2);
-            CHECK_EQ(int{entry[0]}, wanted[i].size);
-            CHECK_EQ(int{entry[1]}, wanted[i].size);
-            CHECK_EQ(int{entry[2]}, wanted[i].colours);
-            CHECK_EQ(int{bits}, wanted[i].bits);
+            EXPECT_EQ(int{entry[0]}, wanted[i].size);
+            EXPECT_EQ(int{entry[1]}, wanted[i].size);
+            EXPECT_EQ(int{entry[2]}, wanted[i].colours);
+            EXPECT_EQ(int{bits}, wanted[i].bits);
         }
     }
     // Without the DPI-aware declaration the system would scale the window as a
     // bitmap instead of the program laying it out at the real DPI.
     HRSRC manifest = FindResourceW(exe, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
-    CHECK(manifest != nullptr);
+    EXPECT_TRUE(manifest != nullptr);
     if (manifest != nullptr) {
         const std::string text(static_cast<const char*>(LockResource(LoadResource(exe, manifest))),
                                SizeofResource(exe, manifest));
         const std::size_t aware = text.find("<dpiAware");
-        CHECK(aware != std::string::npos && text.find(">true</dpiAware>", aware) != std::string::npos);
+        EXPECT_TRUE(aware != std::string::npos && text.find(">true</dpiAware>", aware) != std::string::npos);
     }
 
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(VarnickPath().c_str(), &ignored);
     std::vector<BYTE> info(size);
-    CHECK(size != 0 && GetFileVersionInfoW(VarnickPath().c_str(), 0, size, info.data()));
+    EXPECT_TRUE(size != 0 && GetFileVersionInfoW(VarnickPath().c_str(), 0, size, info.data()));
     void* value = nullptr;
     UINT length = 0;
-    CHECK(VerQueryValueW(info.data(), L"\\StringFileInfo\\080404B0\\FileVersion", &value, &length));
-    if (value != nullptr) CHECK_EQ(std::wstring(static_cast<const wchar_t*>(value)), std::wstring(L"1.00"));
+    EXPECT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\080404B0\\FileVersion", &value, &length));
+    if (value != nullptr) {
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), std::wstring(L"1.00"));
+    }
 }
 
-TEST_CASE(ShowsForm1WithItsButtonsFontAndTabOrder) {
+TEST(VarnickWindow, ShowsForm1WithItsButtonsFontAndTabOrder) {
     RunningVarnick varnick(VarnickPath());
     const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
 
     const LONG frame = GetWindowLongW(form, GWL_STYLE);
-    CHECK_EQ(frame & WS_OVERLAPPEDWINDOW, LONG{WS_OVERLAPPEDWINDOW});
+    EXPECT_EQ(frame & WS_OVERLAPPEDWINDOW, LONG{WS_OVERLAPPEDWINDOW});
     RECT client{};
     GetClientRect(form, &client);
-    CHECK_EQ(client.right, LONG{Scaled(284)});
-    CHECK_EQ(client.bottom, LONG{Scaled(197)});
+    EXPECT_EQ(client.right, LONG{Scaled(284)});
+    EXPECT_EQ(client.bottom, LONG{Scaled(197)});
 
     const auto buttons = Buttons(form);
-    CHECK_EQ(buttons.size(), std::size_t{5});
+    EXPECT_EQ(buttons.size(), std::size_t{5});
     FontProbe probe{};
     for (std::size_t i = 0; i < buttons.size() && i < 5; ++i) {
         qualden_test::Context row("Command", i + 1);
         probe.buttons[i] = buttons[i];
         wchar_t className[32] = {};
         GetClassNameW(buttons[i], className, 32);
-        CHECK_EQ(std::wstring(className), std::wstring(L"Button"));
-        CHECK_EQ(WindowText(buttons[i]), std::wstring(kButtonRows[i].caption));
+        EXPECT_EQ(std::wstring(className), std::wstring(L"Button"));
+        EXPECT_EQ(WindowText(buttons[i]), std::wstring(kButtonRows[i].caption));
         const LONG style = GetWindowLongW(buttons[i], GWL_STYLE);
-        CHECK_EQ(style & 0x0F, LONG{BS_PUSHBUTTON});
-        CHECK((style & WS_TABSTOP) != 0);
+        EXPECT_EQ(style & 0x0F, LONG{BS_PUSHBUTTON});
+        EXPECT_TRUE((style & WS_TABSTOP) != 0);
         RECT rect{};
         GetWindowRect(buttons[i], &rect);
         MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&rect), 2);
         const RECT& want = kButtonRows[i].rect96;
-        CHECK_EQ(rect.left, LONG{Scaled(want.left)});
-        CHECK_EQ(rect.top, LONG{Scaled(want.top)});
-        CHECK_EQ(rect.right - rect.left, LONG{Scaled(want.right - want.left)});
-        CHECK_EQ(rect.bottom - rect.top, LONG{Scaled(want.bottom - want.top)});
+        EXPECT_EQ(rect.left, LONG{Scaled(want.left)});
+        EXPECT_EQ(rect.top, LONG{Scaled(want.top)});
+        EXPECT_EQ(rect.right - rect.left, LONG{Scaled(want.right - want.left)});
+        EXPECT_EQ(rect.bottom - rect.top, LONG{Scaled(want.bottom - want.top)});
     }
 
     // Tab walks the buttons in order and wraps round.
     // The window may be shown a moment before its first button takes the focus.
     HWND first = buttons.empty() ? nullptr : buttons[0];
-    CHECK(WaitFor([&] { return FocusOf(varnick.threadId()) == first; }, 5000));
-    CHECK_EQ(FocusOf(varnick.threadId()), first);
+    EXPECT_TRUE(WaitFor([&] { return FocusOf(varnick.threadId()) == first; }, 5000));
+    EXPECT_EQ(FocusOf(varnick.threadId()), first);
     for (std::size_t step = 1; step <= buttons.size(); ++step) {
         qualden_test::Context row("Tab press ", step);
         HWND want = buttons[step % buttons.size()];
         PostMessageW(FocusOf(varnick.threadId()), WM_KEYDOWN, VK_TAB, 0);
         PostMessageW(FocusOf(varnick.threadId()), WM_KEYUP, VK_TAB, 0xC0000000);
-        CHECK(WaitFor([&] { return FocusOf(varnick.threadId()) == want; }, 5000));
-        CHECK_EQ(FocusOf(varnick.threadId()), want);
+        EXPECT_TRUE(WaitFor([&] { return FocusOf(varnick.threadId()) == want; }, 5000));
+        EXPECT_EQ(FocusOf(varnick.threadId()), want);
     }
 
-    if (RunningVarnick::kListsModules) CHECK(!varnick.HasModule(L"Qualden.dll"));
+    if (RunningVarnick::kListsModules) {
+        EXPECT_TRUE(!varnick.HasModule(L"Qualden.dll"));
+    }
 
-    CHECK(varnick.RunInside(qualden_test::OwnFolder() + L"varnick_font_probe.dll", "ReadButtonFonts", &probe,
-                            sizeof probe));
+    EXPECT_TRUE(varnick.RunInside(qualden_test::OwnFolder() + L"varnick_font_probe.dll", "ReadButtonFonts", &probe,
+                                  sizeof probe));
     for (int i = 0; i < kProbedButtons; ++i) {
         qualden_test::Context row("font of Command", i + 1);
         const LOGFONTW& font = probe.fonts[i];
-        CHECK(probe.read[i]);
-        CHECK_EQ(std::wstring(font.lfFaceName), std::wstring(L"宋体"));
-        CHECK_EQ(font.lfHeight, LONG{-Scaled(12)});
-        CHECK_EQ(font.lfWeight, LONG{400});
-        CHECK_EQ(int{font.lfCharSet}, 134);
-        CHECK(!font.lfItalic && !font.lfUnderline && !font.lfStrikeOut);
+        EXPECT_TRUE(probe.read[i]);
+        EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(L"宋体"));
+        EXPECT_EQ(font.lfHeight, LONG{-Scaled(12)});
+        EXPECT_EQ(font.lfWeight, LONG{400});
+        EXPECT_EQ(int{font.lfCharSet}, 134);
+        EXPECT_TRUE(!font.lfItalic && !font.lfUnderline && !font.lfStrikeOut);
     }
 
     // The title bar and the task switcher show the program's own icon, not the default one.
     FormIconProbe icons{form, FALSE, FALSE, TRUE};
-    CHECK(varnick.RunInside(qualden_test::OwnFolder() + L"varnick_icon_probe.dll", "ReadFormIcons", &icons,
-                            sizeof icons));
-    CHECK(icons.bigIsProgram);
-    CHECK(icons.smallIsProgram);
-    CHECK(!icons.bigIsDefault);
+    EXPECT_TRUE(varnick.RunInside(qualden_test::OwnFolder() + L"varnick_icon_probe.dll", "ReadFormIcons", &icons,
+                                  sizeof icons));
+    EXPECT_TRUE(icons.bigIsProgram);
+    EXPECT_TRUE(icons.smallIsProgram);
+    EXPECT_TRUE(!icons.bigIsDefault);
 
     // Closed without a press: the library was never loaded.
-    if (RunningVarnick::kListsModules) CHECK(!varnick.HasModule(L"Qualden.dll"));
-    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+    if (RunningVarnick::kListsModules) {
+        EXPECT_TRUE(!varnick.HasModule(L"Qualden.dll"));
+    }
+    EXPECT_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
 // Space on the focused button does what a click does. Each button is reached
 // with Tab in a fresh window, so that every press starts from a window no box
 // has been shown over; keeping the focus across a box is the next test's.
-TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
+TEST(VarnickWindow, EachButtonAnswersSpaceAsItAnswersAClick) {
     const struct {
         const wchar_t* caption;
         const wchar_t* textStart;
@@ -296,25 +306,25 @@ TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
         const HWND form = ShownForm(varnick);
         if (form == nullptr) continue;
         const auto buttons = Buttons(form);
-        CHECK_EQ(buttons.size(), std::size(rows));
+        EXPECT_EQ(buttons.size(), std::size(rows));
         if (buttons.size() != std::size(rows)) continue;
-        CHECK(WaitFor([&] { return FocusOf(varnick.threadId()) == buttons[0]; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return FocusOf(varnick.threadId()) == buttons[0]; }, 5000));
         for (std::size_t step = 1; step <= i; ++step) {
             PostMessageW(buttons[step - 1], WM_KEYDOWN, VK_TAB, 0x000F0001);
             PostMessageW(buttons[step - 1], WM_KEYUP, VK_TAB, 0xC00F0001);
-            CHECK(WaitFor([&] { return FocusOf(varnick.threadId()) == buttons[step]; }, 5000));
+            EXPECT_TRUE(WaitFor([&] { return FocusOf(varnick.threadId()) == buttons[step]; }, 5000));
         }
         const HWND focused = FocusOf(varnick.threadId());
-        CHECK_EQ(focused, buttons[i]);
+        EXPECT_EQ(focused, buttons[i]);
         PostMessageW(focused, WM_KEYDOWN, VK_SPACE, 0x00390001);
         PostMessageW(focused, WM_KEYUP, VK_SPACE, 0xC0390001);
         const auto box = DismissNextBox(varnick);
-        CHECK(box.has_value());
+        EXPECT_TRUE(box.has_value());
         if (box) {
-            CHECK_EQ(box->caption, std::wstring(rows[i].caption));
-            CHECK_EQ(box->text.substr(0, std::wcslen(rows[i].textStart)), std::wstring(rows[i].textStart));
+            EXPECT_EQ(box->caption, std::wstring(rows[i].caption));
+            EXPECT_EQ(box->text.substr(0, std::wcslen(rows[i].textStart)), std::wstring(rows[i].textStart));
         }
-        CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+        EXPECT_EQ(varnick.CloseAndWait(form), DWORD{0});
     }
 }
 
@@ -323,22 +333,22 @@ TEST_CASE(EachButtonAnswersSpaceAsItAnswersAClick) {
 // goes on from there. Wine without a window manager activates no window once
 // an ownerless box is gone, and now and then not the owner of an owned one:
 // the test activates Form1 then, as a desktop would.
-TEST_CASE(EachButtonKeepsTheFocusAcrossItsBox) {
+TEST(VarnickWindow, EachButtonKeepsTheFocusAcrossItsBox) {
     RunningVarnick varnick(VarnickPath());
     HWND form = varnick.WaitForForm();
-    CHECK(form != nullptr);
+    EXPECT_TRUE(form != nullptr);
     if (form == nullptr) return;
     const auto buttons = Buttons(form);
-    CHECK_EQ(buttons.size(), std::size(kButtonRows));
+    EXPECT_EQ(buttons.size(), std::size(kButtonRows));
     if (buttons.size() != std::size(kButtonRows)) return;
     const auto focusIs = [&](HWND want) { return WaitFor([&] { return FocusOf(varnick.threadId()) == want; }, 5000); };
-    CHECK(focusIs(buttons[0]));
+    EXPECT_TRUE(focusIs(buttons[0]));
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (i > 0) {
             const HWND focused = FocusOf(varnick.threadId());
             PostMessageW(focused, WM_KEYDOWN, VK_TAB, 0x000F0001);
             PostMessageW(focused, WM_KEYUP, VK_TAB, 0xC00F0001);
-            CHECK(focusIs(buttons[i]));
+            EXPECT_TRUE(focusIs(buttons[i]));
         }
         for (int press = 1; press <= 2; ++press) {
             qualden_test::Context context("Command", i + 1, ", Space ", press);
@@ -347,22 +357,24 @@ TEST_CASE(EachButtonKeepsTheFocusAcrossItsBox) {
             PostMessageW(focused, WM_KEYDOWN, VK_SPACE, 0x00390001);
             PostMessageW(focused, WM_KEYUP, VK_SPACE, 0xC0390001);
             const auto box = qualden_test::DismissNextBox(varnick.pid(), kBoxTimeoutMs);
-            CHECK(box.has_value());
+            EXPECT_TRUE(box.has_value());
             if (!box) continue;
             if (GetForegroundWindow() != form) SetForegroundWindow(form);
-            CHECK(WaitFor([&] { return GetForegroundWindow() == form; }, 5000));
-            CHECK(focusIs(buttons[i]));
-            CHECK_EQ(FocusOf(varnick.threadId()), buttons[i]);
+            EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == form; }, 5000));
+            EXPECT_TRUE(focusIs(buttons[i]));
+            EXPECT_EQ(FocusOf(varnick.threadId()), buttons[i]);
         }
     }
-    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+    EXPECT_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
-TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
+TEST(VarnickWindow, EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
     RunningVarnick varnick(VarnickPath());
     const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
-    if (RunningVarnick::kListsModules) CHECK(!varnick.HasModule(L"Qualden.dll"));
+    if (RunningVarnick::kListsModules) {
+        EXPECT_TRUE(!varnick.HasModule(L"Qualden.dll"));
+    }
 
     struct BoxRow {
         std::size_t button;
@@ -384,37 +396,41 @@ TEST_CASE(EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
         for (const auto& row : rows) {
             qualden_test::Context context("round ", round, ", Command", row.button + 1);
             const auto box = Press(varnick, form, row.button);
-            CHECK(box.has_value());
+            EXPECT_TRUE(box.has_value());
             if (!box) continue;
-            CHECK_EQ(box->caption, std::wstring(row.caption));
-            CHECK_EQ(box->hasIcon, row.icon != BoxIcon::None);
-            CHECK_EQ(static_cast<int>(box->icon), static_cast<int>(row.icon));
-            CHECK_EQ(box->buttons.size(), std::size_t{1});
-            if (row.ownedByForm) CHECK_EQ(box->owner, form);
+            EXPECT_EQ(box->caption, std::wstring(row.caption));
+            EXPECT_EQ(box->hasIcon, row.icon != BoxIcon::None);
+            EXPECT_EQ(static_cast<int>(box->icon), static_cast<int>(row.icon));
+            EXPECT_EQ(box->buttons.size(), std::size_t{1});
+            if (row.ownedByForm) {
+                EXPECT_EQ(box->owner, form);
+            }
             if (row.letters == 0) {
-                CHECK_EQ(box->text, row.textStart);
+                EXPECT_EQ(box->text, row.textStart);
                 continue;
             }
             // The box ends its text at the first zero character, so the two
             // zeros after the LPSTR letters do not show.
-            CHECK_EQ(box->text.substr(0, row.textStart.size()), row.textStart);
+            EXPECT_EQ(box->text.substr(0, row.textStart.size()), row.textStart);
             const std::wstring got = box->text.substr(std::min(box->text.size(), row.textStart.size()));
-            CHECK_EQ(got.size(), row.letters);
-            CHECK(qualden_test::AllLetters(got));
+            EXPECT_EQ(got.size(), row.letters);
+            EXPECT_TRUE(qualden_test::AllLetters(got));
             letters.emplace_back(row.button, got);
         }
-        if (RunningVarnick::kListsModules) CHECK(varnick.HasModule(L"Qualden.dll"));
-        CHECK(IsWindow(form));
+        if (RunningVarnick::kListsModules) {
+            EXPECT_TRUE(varnick.HasModule(L"Qualden.dll"));
+        }
+        EXPECT_TRUE(IsWindow(form));
     }
     // Only the same button's letters, being as many, could come out alike.
     for (std::size_t i = 0; i < letters.size(); ++i) {
         for (std::size_t j = i + 1; j < letters.size(); ++j) {
             if (letters[i].first != letters[j].first) continue;
             qualden_test::Context context("letters of box ", i, " and ", j);
-            CHECK(letters[i].second != letters[j].second);
+            EXPECT_TRUE(letters[i].second != letters[j].second);
         }
     }
-    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+    EXPECT_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
 // One press and the box it must bring: an error box with exactly `text`, or
@@ -437,32 +453,32 @@ void CheckPresses(const ScratchFolder& folder, const std::vector<PressRow>& rows
         for (const auto& row : rows) {
             qualden_test::Context context("round ", round, ", Command", row.button + 1);
             const auto box = Press(varnick, form, row.button);
-            CHECK(box.has_value());
+            EXPECT_TRUE(box.has_value());
             if (!box) continue;
-            CHECK_EQ(box->caption, std::wstring(BOX_PROGRAM_CAPTION));
-            CHECK_EQ(box->hasIcon, row.error);
-            CHECK_EQ(static_cast<int>(box->icon), static_cast<int>(row.error ? BoxIcon::Error : BoxIcon::None));
-            CHECK_EQ(box->owner, form);
-            CHECK(IsWindow(form));
+            EXPECT_EQ(box->caption, std::wstring(BOX_PROGRAM_CAPTION));
+            EXPECT_EQ(box->hasIcon, row.error);
+            EXPECT_EQ(static_cast<int>(box->icon), static_cast<int>(row.error ? BoxIcon::Error : BoxIcon::None));
+            EXPECT_EQ(box->owner, form);
+            EXPECT_TRUE(IsWindow(form));
             if (!row.error) {
-                CHECK_EQ(box->text.substr(0, row.text.size()), row.text);
+                EXPECT_EQ(box->text.substr(0, row.text.size()), row.text);
                 continue;
             }
-            CHECK_EQ(box->text, row.text);
+            EXPECT_EQ(box->text, row.text);
             // An error box comes alone.
-            CHECK(!WaitFor([&] { return FindBoxOf(varnick.pid()) != nullptr; }, 300));
+            EXPECT_TRUE(!WaitFor([&] { return FindBoxOf(varnick.pid()) != nullptr; }, 300));
         }
     }
-    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+    EXPECT_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
-TEST_CASE(WithoutTheLibraryEveryPressShowsTheErrorBox) {
+TEST(VarnickWindow, WithoutTheLibraryEveryPressShowsTheErrorBox) {
     ScratchFolder folder(L"varnick_without_library", nullptr);
     const std::wstring text = L"无法加载 Qualden.dll(系统错误 126)。";
     CheckPresses(folder, {{0, text, true}, {1, text, true}, {2, text, true}, {3, text, true}, {4, text, true}});
 }
 
-TEST_CASE(MissingExportsAndLibraryExceptionsShowTheErrorBox) {
+TEST(VarnickWindow, MissingExportsAndLibraryExceptionsShowTheErrorBox) {
     ScratchFolder folder(L"varnick_with_stub_library", L"stub_library\\Qualden.dll");
     CheckPresses(folder, {
                              {0, L"在 Qualden.dll 中找不到函数 TestMsgboxVB(系统错误 127)。", true},
@@ -472,7 +488,7 @@ TEST_CASE(MissingExportsAndLibraryExceptionsShowTheErrorBox) {
                          });
 }
 
-TEST_CASE(ALibraryLackingOneExportFailsOnlyItsButton) {
+TEST(VarnickWindow, ALibraryLackingOneExportFailsOnlyItsButton) {
     ScratchFolder folder(L"varnick_lacking_export", L"lacking_export\\Qualden.dll");
     folder.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"QualdenReal.dll");
     CheckPresses(folder, {
@@ -483,7 +499,7 @@ TEST_CASE(ALibraryLackingOneExportFailsOnlyItsButton) {
 }
 
 // A failed binding keeps nothing: once the library is there, the same button works.
-TEST_CASE(AFailedBindingIsTriedAgainOnTheNextPress) {
+TEST(VarnickWindow, AFailedBindingIsTriedAgainOnTheNextPress) {
     ScratchFolder folder(L"varnick_library_arrives", nullptr);
     RunningVarnick varnick(folder.Varnick());
     const HWND form = ShownForm(varnick);
@@ -491,13 +507,13 @@ TEST_CASE(AFailedBindingIsTriedAgainOnTheNextPress) {
     PressAndExpect(varnick, form, 2, L"无法加载 Qualden.dll(系统错误 126)。");
     folder.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
     PressAndExpect(varnick, form, 2, BOX_SUM_TEXT);
-    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+    EXPECT_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
 // A Qualden.dll in the working directory only is never loaded: the press
 // shows the load-error box, the planted file never runs, and once a copy
 // sits beside the program that one is used.
-TEST_CASE(ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
+TEST(VarnickWindow, ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
     ScratchFolder program(L"varnick_beside_nothing", nullptr);
     ScratchFolder working(L"varnick_planted_working_dir", L"planted_library\\Qualden.dll", false);
     working.WillHold(L"planted_ran");
@@ -505,19 +521,21 @@ TEST_CASE(ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
     const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
     PressAndExpect(varnick, form, 2, L"无法加载 Qualden.dll(系统错误 126)。");
-    if (RunningVarnick::kListsModules) CHECK(!varnick.HasModule(L"Qualden.dll"));
-    CHECK(!working.Holds(L"planted_ran"));
+    if (RunningVarnick::kListsModules) {
+        EXPECT_TRUE(!varnick.HasModule(L"Qualden.dll"));
+    }
+    EXPECT_TRUE(!working.Holds(L"planted_ran"));
 
     program.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
     PressAndExpect(varnick, form, 2, BOX_SUM_TEXT);
-    CHECK(!working.Holds(L"planted_ran"));
-    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+    EXPECT_TRUE(!working.Holds(L"planted_ran"));
+    EXPECT_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
 // A library that replaces the string it gets by reference: the program shows
 // the replacement's letters, frees the replacement once and never frees the
 // old string again; a null left in its place reads as an empty string.
-TEST_CASE(AStringReplacedByTheLibraryIsShownAndFreedOnce) {
+TEST(VarnickWindow, AStringReplacedByTheLibraryIsShownAndFreedOnce) {
     ScratchFolder folder(L"varnick_with_replacing_library", L"replacing_library\\Qualden.dll");
     RunningVarnick varnick(folder.Varnick());
     const HWND form = ShownForm(varnick);
@@ -527,17 +545,17 @@ TEST_CASE(AStringReplacedByTheLibraryIsShownAndFreedOnce) {
         qualden_test::Context context("press ", press);
         const bool replaced = press <= kReplacingCalls;
         const auto box = Press(varnick, form, 4);
-        CHECK(box.has_value());
+        EXPECT_TRUE(box.has_value());
         if (box) {
-            CHECK_EQ(box->text, BOX_RETURNED_HEAD(L"40", BOX_BSTR_LABEL) + (replaced ? letters : L""));
+            EXPECT_EQ(box->text, BOX_RETURNED_HEAD(L"40", BOX_BSTR_LABEL) + (replaced ? letters : L""));
         }
         FreeCounts counts{};
-        CHECK(varnick.RunInside(folder.Folder() + L"Qualden.dll", "ReadFrees", &counts, sizeof counts));
-        CHECK_EQ(counts.calls, press);
-        CHECK_EQ(counts.oldFreedAfter, LONG{0});
-        CHECK_EQ(counts.newFreed, std::min(press, kReplacingCalls));
+        EXPECT_TRUE(varnick.RunInside(folder.Folder() + L"Qualden.dll", "ReadFrees", &counts, sizeof counts));
+        EXPECT_EQ(counts.calls, press);
+        EXPECT_EQ(counts.oldFreedAfter, LONG{0});
+        EXPECT_EQ(counts.newFreed, std::min(press, kReplacingCalls));
     }
-    CHECK_EQ(varnick.CloseAndWait(form), DWORD{0});
+    EXPECT_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
 }  // namespace
@@ -547,5 +565,5 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--dpi") == 0) wantedDpi = std::atoi(argv[i + 1]);
     }
-    return qualden_test::RunAll();
+    return qualden_test::RunTests(argc, argv);
 }
