@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "caller_strings.h"
 #include "bound_library.h"
-#include "message_box.h"
 #include "call_raising.h"
-#include "wine_test.h"
+#include "caller_strings.h"
+#include "gtest_support.h"
+#include "message_box.h"
 
 using namespace qualden_test;
 
@@ -123,7 +123,7 @@ const Row kRows[] = {
 
 }  // namespace
 
-TEST_CASE(BadInputRaisesItsCodeWritesNothingShowsNoBox) {
+TEST(BadInput, BadInputRaisesItsCodeWritesNothingShowsNoBox) {
     for (const auto& row : kRows) {
         qualden_test::Context context(row.story);
         CallerMemory memory(row.prefix, row.textRefHolds);
@@ -132,39 +132,39 @@ TEST_CASE(BadInputRaisesItsCodeWritesNothingShowsNoBox) {
         {
             qualden_test::BoxWatcher watcher;
             raised = CallRaising([&] { row.call(memory); });
-            CHECK_EQ(watcher.Seen().size(), std::size_t{0});
+            EXPECT_EQ(watcher.Seen().size(), std::size_t{0});
         }
-        CHECK_EQ(raised.code, row.wanted);
-        CHECK_EQ(raised.seen, 1);
-        CHECK_EQ(raised.flags & EXCEPTION_NONCONTINUABLE, DWORD{EXCEPTION_NONCONTINUABLE});
-        CHECK_EQ(Hex(&memory, sizeof memory), Hex(&before, sizeof before));
+        EXPECT_EQ(raised.code, row.wanted);
+        EXPECT_EQ(raised.seen, 1);
+        EXPECT_EQ(raised.flags & EXCEPTION_NONCONTINUABLE, DWORD{EXCEPTION_NONCONTINUABLE});
+        EXPECT_EQ(Hex(&memory, sizeof memory), Hex(&before, sizeof before));
     }
 }
 
-TEST_CASE(AfterTheBadInputEveryExportStillWorks) {
-    CHECK_EQ(Library().addNum(1234, 8766), 10000);
+TEST(BadInput, AfterTheBadInputEveryExportStillWorks) {
+    EXPECT_EQ(Library().addNum(1234, 8766), 10000);
 
     char buffer[22] = {};
-    CHECK_EQ(Library().returnByte(20, buffer), 20);
-    CHECK(AllLetters(buffer, 20));
+    EXPECT_EQ(Library().returnByte(20, buffer), 20);
+    EXPECT_TRUE(AllLetters(buffer, 20));
 
     const AnsiBstr text(std::string(40, '\0'));
     char* textRef = text.payload();
-    CHECK_EQ(Library().returnStr(40, &textRef), 40);
-    CHECK(AllLetters(text.payload(), 40));
+    EXPECT_EQ(Library().returnStr(40, &textRef), 40);
+    EXPECT_TRUE(AllLetters(text.payload(), 40));
 
     qualden_test::BoxWatcher watcher;
     VARIANT record;
     record.vt = VT_I4;
-    CHECK_EQ(Library().msgbox(&record), &record);
-    CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+    EXPECT_EQ(Library().msgbox(&record), &record);
+    EXPECT_EQ(record.vt, VARTYPE{VT_EMPTY});
     const AnsiBstr prompt("still here");
     record.vt = VT_I4;
-    CHECK_EQ(Library().msgboxVB(&record, prompt.payload()), &record);
-    CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+    EXPECT_EQ(Library().msgboxVB(&record, prompt.payload()), &record);
+    EXPECT_EQ(record.vt, VARTYPE{VT_EMPTY});
     const auto seen = watcher.Seen();
-    CHECK_EQ(seen.size(), std::size_t{2});
-    if (seen.size() == 2) CHECK_EQ(seen[1].text, std::wstring(L"still here"));
+    EXPECT_EQ(seen.size(), std::size_t{2});
+    if (seen.size() == 2) {
+        EXPECT_EQ(seen[1].text, std::wstring(L"still here"));
+    }
 }
-
-WINE_TEST_MAIN

@@ -4,19 +4,17 @@
 // and reservation as it was; room that is all there, up to the last byte
 // before a guard page, takes the letters.
 #include <climits>
-#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "caller_strings.h"
-#include "child_run.h"
 #include "bound_library.h"
-#include "message_box.h"
 #include "call_raising.h"
-#include "wine_test.h"
+#include "caller_strings.h"
+#include "gtest_support.h"
+#include "message_box.h"
 
 using namespace qualden_test;
 
@@ -137,7 +135,7 @@ Raised Call(Export which, std::int32_t count, char* buffer, std::int32_t& got) {
 
 }  // namespace
 
-TEST_CASE(RoomThatIsNotAllWritableTakesNothing) {
+TEST(CallerRoom, RoomThatIsNotAllWritableTakesNothing) {
     struct Row {
         const char* story;
         std::initializer_list<Stretch> layout;
@@ -173,16 +171,16 @@ TEST_CASE(RoomThatIsNotAllWritableTakesNothing) {
             {
                 qualden_test::BoxWatcher watcher;
                 raised = Call(which, row.count, buffer, got);
-                CHECK_EQ(watcher.Seen().size(), std::size_t{0});
+                EXPECT_EQ(watcher.Seen().size(), std::size_t{0});
             }
-            CHECK_EQ(raised.code, DWORD{QUALDEN_E_INVALID_POINTER});
-            CHECK_EQ(raised.seen, 1);
-            CHECK_EQ(pages.Snapshot(), before);
+            EXPECT_EQ(raised.code, DWORD{QUALDEN_E_INVALID_POINTER});
+            EXPECT_EQ(raised.seen, 1);
+            EXPECT_EQ(pages.Snapshot(), before);
         }
     }
 }
 
-TEST_CASE(RoomThatIsAllThereTakesTheLetters) {
+TEST(CallerRoom, RoomThatIsAllThereTakesTheLetters) {
     struct Row {
         const char* story;
         std::initializer_list<Stretch> layout;
@@ -207,12 +205,12 @@ TEST_CASE(RoomThatIsAllThereTakesTheLetters) {
             const std::string before = pages.Snapshot();
             std::int32_t got = -1;
             const Raised raised = Call(which, row.count, reinterpret_cast<char*>(buffer), got);
-            CHECK_EQ(raised.code, DWORD{0});
-            CHECK_EQ(got, row.count);
-            CHECK(AllLetters(buffer, static_cast<std::size_t>(row.count)));
+            EXPECT_EQ(raised.code, DWORD{0});
+            EXPECT_EQ(got, row.count);
+            EXPECT_TRUE(AllLetters(buffer, static_cast<std::size_t>(row.count)));
             // Nothing before the buffer, after the letters, or of the guard page changed.
             std::memset(buffer, kSentinel, static_cast<std::size_t>(row.count));
-            CHECK_EQ(pages.Snapshot(), before);
+            EXPECT_EQ(pages.Snapshot(), before);
         }
     }
 }
@@ -235,8 +233,8 @@ bool HeapIsWhole(HANDLE heap) {
 // The largest count into a small block of the process heap: before the check,
 // the letters ran over the neighbouring blocks and the heap's own records,
 // and the process could not even end cleanly, so this runs in a child that
-// must say it got to its end.
-int FillHeapBlocks() {
+// must reach its end.
+TEST(CallerRoomInAChild, TheLargestCountIntoAHeapBlock) {
     const HANDLE heap = GetProcessHeap();
     constexpr std::size_t kBlock = 22;
     for (const Export which : {Export::ReturnByte, Export::ReturnStr}) {
@@ -250,29 +248,19 @@ int FillHeapBlocks() {
         const std::string beside = Hex(neighbour, kBlock);
         std::int32_t got = -1;
         const Raised raised = Call(which, INT_MAX, reinterpret_cast<char*>(block), got);
-        CHECK_EQ(raised.code, DWORD{QUALDEN_E_INVALID_POINTER});
-        CHECK_EQ(Hex(block, kBlock), before);
-        CHECK_EQ(Hex(neighbour, kBlock), beside);
-        CHECK(HeapIsWhole(heap));
+        EXPECT_EQ(raised.code, DWORD{QUALDEN_E_INVALID_POINTER});
+        EXPECT_EQ(Hex(block, kBlock), before);
+        EXPECT_EQ(Hex(neighbour, kBlock), beside);
+        EXPECT_TRUE(HeapIsWhole(heap));
         HeapFree(heap, 0, neighbour);
         HeapFree(heap, 0, block);
     }
     // And the library goes on working.
     char buffer[21] = {};
-    CHECK_EQ(Library().returnByte(20, buffer), 20);
-    CHECK(AllLetters(buffer, 20));
-    std::printf("reached the end\n");
-    return qualden_test::Failures() == 0 ? 0 : 1;
+    EXPECT_EQ(Library().returnByte(20, buffer), 20);
+    EXPECT_TRUE(AllLetters(buffer, 20));
 }
 
-TEST_CASE(TheLargestCountIntoAHeapBlockLeavesTheHeapWhole) {
-    const CapturedRun run = RunSelf(L"heap");
-    std::printf("%s", run.output.c_str());
-    CHECK_EQ(run.exitCode, DWORD{0});
-    CHECK(run.output.find("reached the end") != std::string::npos);
-}
-
-int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "heap") return FillHeapBlocks();
-    return qualden_test::RunAll();
+TEST(CallerRoom, TheLargestCountIntoAHeapBlockLeavesTheHeapWhole) {
+    EXPECT_TRUE(ReachedItsEnd(RunChildCase("CallerRoomInAChild.TheLargestCountIntoAHeapBlock")));
 }

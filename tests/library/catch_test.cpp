@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "catch_test_unit.h"
+#include "gtest_support.h"
 #include "qualden_catch.h"
-#include "wine_test.h"
 
 namespace {
 
@@ -35,15 +35,15 @@ void CatchTestCatchInCxx(void*) {
     g_catchTestCaughtInCxx = qualden::CallCatching([] { CatchTestRaiseOverflow(nullptr); });
 }
 
-TEST_CASE(ARefusedCodeGoesOnToTheOuterGuard) {
+TEST(Catch, ARefusedCodeGoesOnToTheOuterGuard) {
     DWORD inner = 0xFFFFFFFFu;
     auto innerCall = [] { Raise(kSecond); };
     auto outerCall = [&] { inner = qualden::CallCatching(OnlyFirst, innerCall); };
-    CHECK_EQ(qualden::CallCatching(OnlySecond, outerCall), kSecond);
-    CHECK_EQ(inner, 0xFFFFFFFFu);  // the inner guard never returned
+    EXPECT_EQ(qualden::CallCatching(OnlySecond, outerCall), kSecond);
+    EXPECT_EQ(inner, 0xFFFFFFFFu);  // the inner guard never returned
 }
 
-TEST_CASE(AnInnerGuardGivesTheOuterOneBack) {
+TEST(Catch, AnInnerGuardGivesTheOuterOneBack) {
     DWORD inner = 0;
     bool ranOn = false;
     auto innerCall = [] { Raise(kFirst); };
@@ -52,50 +52,50 @@ TEST_CASE(AnInnerGuardGivesTheOuterOneBack) {
         ranOn = true;
         Raise(kFirst);  // now the outer guard's to catch
     };
-    CHECK_EQ(qualden::CallCatching(OnlyFirst, outerCall), kFirst);
-    CHECK_EQ(inner, kFirst);
-    CHECK(ranOn);
+    EXPECT_EQ(qualden::CallCatching(OnlyFirst, outerCall), kFirst);
+    EXPECT_EQ(inner, kFirst);
+    EXPECT_TRUE(ranOn);
 }
 
-TEST_CASE(GuardsWorkAgainAfterManyCatches) {
+TEST(Catch, GuardsWorkAgainAfterManyCatches) {
     auto call = [] { Raise(kFirst); };
     int caught = 0;
     for (int i = 0; i < 10000; ++i) caught += qualden::CallCatching(OnlyFirst, call) == kFirst;
-    CHECK_EQ(caught, 10000);
+    EXPECT_EQ(caught, 10000);
     bool returned = false;
-    CHECK_EQ(qualden::CallCatching(OnlyFirst, [&] { returned = true; }), DWORD{0});
-    CHECK(returned);
+    EXPECT_EQ(qualden::CallCatching(OnlyFirst, [&] { returned = true; }), DWORD{0});
+    EXPECT_TRUE(returned);
 }
 
 // Each unit of a module has its own handler's code but not its own chain of
 // guards: whichever handler runs first, the innermost guard catches.
-TEST_CASE(GuardsNestAcrossUnitsAndLanguages) {
+TEST(Catch, GuardsNestAcrossUnitsAndLanguages) {
     DWORD inner = 0;
     auto outerCall = [&] {
         inner = CatchTestCallInC(CatchTestRaiseOverflow);
         Raise(kSecond);
     };
-    CHECK_EQ(qualden::CallCatching(outerCall), kSecond);
-    CHECK_EQ(inner, kFirst);
+    EXPECT_EQ(qualden::CallCatching(outerCall), kSecond);
+    EXPECT_EQ(inner, kFirst);
 
-    CHECK_EQ(CatchTestCallInC(CatchTestCatchInCxx), DWORD{0});
-    CHECK_EQ(g_catchTestCaughtInCxx, kFirst);
+    EXPECT_EQ(CatchTestCallInC(CatchTestCatchInCxx), DWORD{0});
+    EXPECT_EQ(g_catchTestCaughtInCxx, kFirst);
 }
 
 // Another party's code, continued by that party's own handler, which comes
 // after the header's: the guard lets it pass and the call goes on.
-TEST_CASE(AnotherPartysExceptionPassesThrough) {
+TEST(Catch, AnotherPartysExceptionPassesThrough) {
     qualden::CallCatching([] {});  // the header's handler first in line
     PVOID handler = AddVectoredExceptionHandler(0, ContinueForeign);
     bool ranOn = false;
-    CHECK_EQ(qualden::CallCatching([&] {
-                 RaiseException(kForeign, 0, 0, nullptr);
-                 ranOn = true;
-             }),
-             DWORD{0});
+    EXPECT_EQ(qualden::CallCatching([&] {
+                  RaiseException(kForeign, 0, 0, nullptr);
+                  ranOn = true;
+              }),
+              DWORD{0});
     RemoveVectoredExceptionHandler(handler);
-    CHECK_EQ(foreignSeen, 1);
-    CHECK(ranOn);
+    EXPECT_EQ(foreignSeen, 1);
+    EXPECT_TRUE(ranOn);
 }
 
 #if defined(__i386__)
@@ -120,16 +120,14 @@ void SetChainHead(SehRecord* head) { __asm__ volatile("movl %0, %%fs:0" : : "r"(
 
 // The jump leaves the dispatcher early: the frames the call linked into the
 // thread's SEH chain must be gone from it, or the next raise walks a dead one.
-TEST_CASE(TheSehChainIsAsTheCallFoundIt) {
+TEST(Catch, TheSehChainIsAsTheCallFoundIt) {
     SehRecord* before = ChainHead();
     auto call = [] {
         SehRecord record{ChainHead(), reinterpret_cast<void*>(&PassOn)};
         SetChainHead(&record);
         Raise(kFirst);
     };
-    CHECK_EQ(qualden::CallCatching(call), kFirst);
-    CHECK_EQ(ChainHead(), before);
+    EXPECT_EQ(qualden::CallCatching(call), kFirst);
+    EXPECT_EQ(ChainHead(), before);
 }
 #endif
-
-WINE_TEST_MAIN

@@ -2,12 +2,12 @@
 // code page 1252 instead of 936: text that 1252 cannot hold does not survive.
 #include <string>
 
-#include "box_texts.h"
-#include "caller_strings.h"
 #include "bound_library.h"
-#include "message_box.h"
+#include "box_texts.h"
 #include "call_raising.h"
-#include "wine_test.h"
+#include "caller_strings.h"
+#include "gtest_support.h"
+#include "message_box.h"
 
 using namespace qualden_test;
 
@@ -17,23 +17,23 @@ const std::wstring kCaption = BOX_LIBRARY_CAPTION;
 
 }  // namespace
 
-TEST_CASE(TheSystemRunsCodePage1252) { CHECK_EQ(GetACP(), UINT{1252}); }
+TEST(CodePage1252, TheSystemRunsCodePage1252) { EXPECT_EQ(GetACP(), UINT{1252}); }
 
-TEST_CASE(MsgboxLosesTheCjkCharactersOnTheWayToMessageBoxA) {
+TEST(CodePage1252, MsgboxLosesTheCjkCharactersOnTheWayToMessageBoxA) {
     VARIANT record;
     record.vt = VT_I4;
     qualden_test::BoxWatcher watcher;
-    CHECK_EQ(Library().msgbox(&record), &record);
+    EXPECT_EQ(Library().msgbox(&record), &record);
     const auto seen = watcher.Seen();
-    CHECK_EQ(seen.size(), std::size_t{1});
+    EXPECT_EQ(seen.size(), std::size_t{1});
     if (seen.empty()) return;
     // 1252 has none of these characters; each becomes the default '?'.
-    CHECK_EQ(seen[0].caption, std::wstring(L"?............"));
-    CHECK_EQ(seen[0].text, std::wstring(L"??????...??\?------ API"));
-    CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+    EXPECT_EQ(seen[0].caption, std::wstring(L"?............"));
+    EXPECT_EQ(seen[0].text, std::wstring(L"??????...??\?------ API"));
+    EXPECT_EQ(record.vt, VARTYPE{VT_EMPTY});
 }
 
-TEST_CASE(MsgboxVBDecodesThePayloadAs1252) {
+TEST(CodePage1252, MsgboxVBDecodesThePayloadAs1252) {
     struct Row {
         const char* story;
         std::string payload;
@@ -55,16 +55,14 @@ TEST_CASE(MsgboxVBDecodesThePayloadAs1252) {
         record.vt = VT_I4;
         qualden_test::BoxWatcher watcher;
         const Raised raised = CallRaising([&] { Library().msgboxVB(&record, text.payload()); });
-        CHECK_EQ(raised.code, DWORD{0});
+        EXPECT_EQ(raised.code, DWORD{0});
         const auto seen = watcher.Seen();
-        CHECK_EQ(seen.size(), std::size_t{1});
+        EXPECT_EQ(seen.size(), std::size_t{1});
         if (seen.empty()) continue;
-        CHECK_EQ(seen[0].text, row.wanted);
+        EXPECT_EQ(seen[0].text, row.wanted);
         // The caption never passes through the code page.
-        CHECK_EQ(seen[0].caption, kCaption);
-        CHECK(seen[0].hasIcon);
-        CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+        EXPECT_EQ(seen[0].caption, kCaption);
+        EXPECT_TRUE(seen[0].hasIcon);
+        EXPECT_EQ(record.vt, VARTYPE{VT_EMPTY});
     }
 }
-
-WINE_TEST_MAIN

@@ -11,8 +11,8 @@
 
 #include "bound_library.h"
 #include "child_run.h"
+#include "gtest_support.h"
 #include "qualden_codes.h"
-#include "wine_test.h"
 
 using namespace qualden_test;
 
@@ -67,19 +67,19 @@ int Child(int row) {
 
 }  // namespace
 
-TEST_CASE(AContinuedRaiseEndsTheProcessWithItsCode) {
+TEST(ContinuedRaise, AContinuedRaiseEndsTheProcessWithItsCode) {
     for (int row = 0; row < static_cast<int>(std::size(kRows)); ++row) {
         qualden_test::Context context(kRows[row].call);
         wchar_t arguments[32];
         std::swprintf(arguments, std::size(arguments), L"child %d", row);
         const CapturedRun child = RunSelf(arguments);
-        CHECK(child.started);
-        CHECK_EQ(child.exitCode, kRows[row].code);
-        CHECK_EQ(child.output, std::string());
+        EXPECT_TRUE(child.started);
+        EXPECT_EQ(child.exitCode, kRows[row].code);
+        EXPECT_EQ(child.output, std::string());
     }
 }
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "child") return Child(std::atoi(argv[2]));
-    return qualden_test::RunAll();
+    return qualden_test::RunTests(argc, argv);
 }

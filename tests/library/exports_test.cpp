@@ -11,7 +11,7 @@
 #if defined(__i386__)
 #include "stack_balance.h"
 #endif
-#include "wine_test.h"
+#include "gtest_support.h"
 
 using namespace qualden_test;
 
@@ -59,46 +59,48 @@ const NamedOrdinal* FindKnown(const std::string& name) {
 
 }  // namespace
 
-TEST_CASE(ExportDirectoryNamesTheModuleAndTheFivePlainOrdinals) {
+TEST(Exports, ExportDirectoryNamesTheModuleAndTheFivePlainOrdinals) {
     const ExportDirectory exports = MappedImage(LibraryModule()).Exports();
-    CHECK_EQ(exports.moduleName, std::string("Qualden.dll"));
-    CHECK_EQ(exports.ordinalBase, DWORD{1});
-    CHECK_EQ(exports.functionCount, DWORD{std::size(kPlainExports) + std::size(kServerExports)});
+    EXPECT_EQ(exports.moduleName, std::string("Qualden.dll"));
+    EXPECT_EQ(exports.ordinalBase, DWORD{1});
+    EXPECT_EQ(exports.functionCount, DWORD{std::size(kPlainExports) + std::size(kServerExports)});
     for (const auto& expected : kPlainExports) {
         qualden_test::Context row(expected.name);
         const ExportedName* entry = FindName(exports, expected.name);
-        CHECK(entry != nullptr);
+        EXPECT_TRUE(entry != nullptr);
         if (entry == nullptr) continue;
-        CHECK_EQ(entry->ordinal, expected.ordinal);
+        EXPECT_EQ(entry->ordinal, expected.ordinal);
         const void* byName = reinterpret_cast<const void*>(GetProcAddress(LibraryModule(), expected.name));
         const void* byOrdinal = reinterpret_cast<const void*>(
             GetProcAddress(LibraryModule(), MAKEINTRESOURCEA(static_cast<WORD>(expected.ordinal))));
-        CHECK(byName != nullptr);
-        CHECK_EQ(byOrdinal, byName);
-        CHECK_EQ(entry->address, byName);
+        EXPECT_TRUE(byName != nullptr);
+        EXPECT_EQ(byOrdinal, byName);
+        EXPECT_EQ(entry->address, byName);
     }
 }
 
-TEST_CASE(EveryExportedNameIsUndecoratedAndKnown) {
+TEST(Exports, EveryExportedNameIsUndecoratedAndKnown) {
     const ExportDirectory exports = MappedImage(LibraryModule()).Exports();
-    CHECK_EQ(exports.names.size(), std::size(kPlainExports) + std::size(kServerExports));
+    EXPECT_EQ(exports.names.size(), std::size(kPlainExports) + std::size(kServerExports));
     for (const auto& entry : exports.names) {
         qualden_test::Context row(entry.name, " @", entry.ordinal);
-        CHECK(entry.name.find('@') == std::string::npos);
-        CHECK(!entry.name.empty() && entry.name[0] != '_');
+        EXPECT_TRUE(entry.name.find('@') == std::string::npos);
+        EXPECT_TRUE(!entry.name.empty() && entry.name[0] != '_');
         const NamedOrdinal* known = FindKnown(entry.name);
-        CHECK(known != nullptr);
-        if (known != nullptr) CHECK_EQ(entry.ordinal, known->ordinal);
+        EXPECT_TRUE(known != nullptr);
+        if (known != nullptr) {
+            EXPECT_EQ(entry.ordinal, known->ordinal);
+        }
     }
 }
 
 // The exports and the component entries bind everything beyond kernel32 at
 // their first use, so that loading the library maps nothing else.
-TEST_CASE(ImportsKernel32AndTheCRuntimeOnly) {
+TEST(Exports, ImportsKernel32AndTheCRuntimeOnly) {
     static const char* const kAllowed[] = {"kernel32.dll", "msvcrt.dll"};
     const MappedImage image(LibraryModule());
     const auto modules = image.ImportedModules();
-    CHECK(!modules.empty());
+    EXPECT_TRUE(!modules.empty());
     const auto among = [](const std::string& module, const auto& names) {
         for (const char* name : names) {
             if (_stricmp(module.c_str(), name) == 0) return true;
@@ -107,14 +109,14 @@ TEST_CASE(ImportsKernel32AndTheCRuntimeOnly) {
     };
     for (const auto& module : modules) {
         qualden_test::Context row(module);
-        CHECK(among(module, kAllowed));
+        EXPECT_TRUE(among(module, kAllowed));
     }
-    CHECK(image.DelayImportedModules().empty());
+    EXPECT_TRUE(image.DelayImportedModules().empty());
 }
 
 // x64 has a single calling convention, in which the caller always cleans up.
 #if defined(__i386__)
-TEST_CASE(CalleeRemovesItsArguments) {
+TEST(Exports, CalleeRemovesItsArguments) {
     const auto& library = Library();
     qualden_test::BoxWatcher watcher;  // the two message exports show a box each
     VARIANT record{};
@@ -144,14 +146,14 @@ TEST_CASE(CalleeRemovesItsArguments) {
     };
     for (const auto& row : rows) {
         qualden_test::Context context(row.name);
-        CHECK_EQ(row.call.bytesLeft, row.bytesLeft);
-        CHECK_EQ(row.call.result, row.wanted);
+        EXPECT_EQ(row.call.bytesLeft, row.bytesLeft);
+        EXPECT_EQ(row.call.result, row.wanted);
     }
-    CHECK_EQ(watcher.Seen().size(), std::size_t{2});
+    EXPECT_EQ(watcher.Seen().size(), std::size_t{2});
 }
 #endif
 
-TEST_CASE(AddNumSumsOrRaisesOverflow) {
+TEST(Exports, AddNumSumsOrRaisesOverflow) {
     struct Row {
         std::int32_t a, b;
         bool overflows;
@@ -184,15 +186,13 @@ TEST_CASE(AddNumSumsOrRaisesOverflow) {
         std::int32_t got = kUntouched;
         const Raised raised = CallRaising([&] { got = add(row.a, row.b); });
         if (row.overflows) {
-            CHECK_EQ(raised.code, QUALDEN_E_OVERFLOW);
-            CHECK_EQ(raised.seen, 1);
-            CHECK_EQ(raised.flags & EXCEPTION_NONCONTINUABLE, DWORD{EXCEPTION_NONCONTINUABLE});
-            CHECK_EQ(got, kUntouched);
+            EXPECT_EQ(raised.code, QUALDEN_E_OVERFLOW);
+            EXPECT_EQ(raised.seen, 1);
+            EXPECT_EQ(raised.flags & EXCEPTION_NONCONTINUABLE, DWORD{EXCEPTION_NONCONTINUABLE});
+            EXPECT_EQ(got, kUntouched);
         } else {
-            CHECK_EQ(raised.code, DWORD{0});
-            CHECK_EQ(got, row.sum);
+            EXPECT_EQ(raised.code, DWORD{0});
+            EXPECT_EQ(got, row.sum);
         }
     }
 }
-
-WINE_TEST_MAIN

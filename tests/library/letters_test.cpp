@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "caller_strings.h"
 #include "bound_library.h"
 #include "call_raising.h"
-#include "wine_test.h"
+#include "caller_strings.h"
+#include "gtest_support.h"
 
 using namespace qualden_test;
 using namespace std::string_literals;
 
-TEST_CASE(ReturnByteCountsUpToTheFirstZeroByte) {
+TEST(Letters, ReturnByteCountsUpToTheFirstZeroByte) {
     struct Row {
         const char* story;
         std::int32_t count;
@@ -32,19 +32,21 @@ TEST_CASE(ReturnByteCountsUpToTheFirstZeroByte) {
         std::string buffer = row.buffer;
         std::int32_t got = -1;
         const Raised raised = CallRaising([&] { got = Library().returnByte(row.count, buffer.data()); });
-        CHECK_EQ(raised.code, DWORD{0});
-        CHECK_EQ(got, row.wanted);
+        EXPECT_EQ(raised.code, DWORD{0});
+        EXPECT_EQ(got, row.wanted);
         const auto count = static_cast<std::size_t>(row.count);
-        if (!AllLetters(buffer.data(), count)) CHECK_EQ(Hex(buffer.data(), count), std::string("only letters"));
-        CHECK_EQ(Hex(buffer.data() + count, buffer.size() - count),
-                 Hex(row.buffer.data() + count, row.buffer.size() - count));
+        if (!AllLetters(buffer.data(), count)) {
+            EXPECT_EQ(Hex(buffer.data(), count), std::string("only letters"));
+        }
+        EXPECT_EQ(Hex(buffer.data() + count, buffer.size() - count),
+                  Hex(row.buffer.data() + count, row.buffer.size() - count));
     }
 }
 
 // Letters that end where their page does: what follows is the next page's
 // to say, and a page the caller cannot read counts as no text, as lstrlenA
 // counts it.
-TEST_CASE(ReturnByteCountsOnPastThePageTheLettersEndOn) {
+TEST(Letters, ReturnByteCountsOnPastThePageTheLettersEndOn) {
     struct Row {
         const char* story;
         DWORD nextPage;
@@ -60,24 +62,24 @@ TEST_CASE(ReturnByteCountsOnPastThePageTheLettersEndOn) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.story);
         auto* const pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * kPage, MEM_COMMIT, PAGE_READWRITE));
-        CHECK(pages != nullptr);
+        EXPECT_TRUE(pages != nullptr);
         if (pages == nullptr) continue;
         std::memcpy(pages + kPage, row.next.c_str(), row.next.size() + 1);
         DWORD was = 0;
-        CHECK(VirtualProtect(pages + kPage, kPage, row.nextPage, &was));
+        EXPECT_TRUE(VirtualProtect(pages + kPage, kPage, row.nextPage, &was));
         for (const std::int32_t count : {1, 7, 4096}) {
             qualden_test::Context counted("count ", count);
             std::int32_t got = -1;
             const Raised raised = CallRaising([&] { got = Library().returnByte(count, pages + kPage - count); });
-            CHECK_EQ(raised.code, DWORD{0});
-            CHECK_EQ(got, count + row.more);
-            CHECK(AllLetters(pages + kPage - count, static_cast<std::size_t>(count)));
+            EXPECT_EQ(raised.code, DWORD{0});
+            EXPECT_EQ(got, count + row.more);
+            EXPECT_TRUE(AllLetters(pages + kPage - count, static_cast<std::size_t>(count)));
         }
         VirtualFree(pages, 0, MEM_RELEASE);
     }
 }
 
-TEST_CASE(ReturnStrWritesOnlyTheFirstCountPayloadBytes) {
+TEST(Letters, ReturnStrWritesOnlyTheFirstCountPayloadBytes) {
     struct Row {
         const char* story;
         std::int32_t count;
@@ -96,15 +98,17 @@ TEST_CASE(ReturnStrWritesOnlyTheFirstCountPayloadBytes) {
         char* textRef = text.payload();
         std::int32_t got = -1;
         const Raised raised = CallRaising([&] { got = Library().returnStr(row.count, &textRef); });
-        CHECK_EQ(raised.code, DWORD{0});
-        CHECK_EQ(got, row.count);
-        CHECK_EQ(textRef, text.payload());
-        CHECK_EQ(text.byteLength(), static_cast<UINT>(row.payload.size()));
+        EXPECT_EQ(raised.code, DWORD{0});
+        EXPECT_EQ(got, row.count);
+        EXPECT_EQ(textRef, text.payload());
+        EXPECT_EQ(text.byteLength(), static_cast<UINT>(row.payload.size()));
         const auto count = static_cast<std::size_t>(row.count);
-        if (!AllLetters(text.payload(), count)) CHECK_EQ(Hex(text.payload(), count), std::string("only letters"));
+        if (!AllLetters(text.payload(), count)) {
+            EXPECT_EQ(Hex(text.payload(), count), std::string("only letters"));
+        }
         // The rest of the payload and the terminator as the caller left them.
-        CHECK_EQ(Hex(text.payload() + count, row.payload.size() + 1 - count),
-                 Hex(row.payload.c_str() + count, row.payload.size() + 1 - count));
+        EXPECT_EQ(Hex(text.payload() + count, row.payload.size() + 1 - count),
+                  Hex(row.payload.c_str() + count, row.payload.size() + 1 - count));
     }
 }
 
@@ -183,7 +187,7 @@ private:
 
 // What was checked must be what is written: a second read could find another
 // pointer there, put in by the caller's other threads.
-TEST_CASE(ReturnStrReadsTheCallersVariableOnce) {
+TEST(Letters, ReturnStrReadsTheCallersVariableOnce) {
     const AnsiBstr text(std::string(40, '\0'));
     std::int32_t got = -1;
     int accesses = 0;
@@ -193,36 +197,38 @@ TEST_CASE(ReturnStrReadsTheCallersVariableOnce) {
         raised = CallRaising([&] { got = Library().returnStr(40, textRef.address()); });
         accesses = textRef.accesses();
     }
-    CHECK_EQ(raised.code, DWORD{0});
-    CHECK_EQ(got, 40);
-    CHECK(AllLetters(text.payload(), 40));
-    CHECK_EQ(accesses, 1);
+    EXPECT_EQ(raised.code, DWORD{0});
+    EXPECT_EQ(got, 40);
+    EXPECT_TRUE(AllLetters(text.payload(), 40));
+    EXPECT_EQ(accesses, 1);
 }
 
 #endif
 
-TEST_CASE(EveryLetterOccursAndNothingElse) {
+TEST(Letters, EveryLetterOccursAndNothingElse) {
     std::set<char> seen;
     std::string letters(260, '\0');
     for (int call = 0; call < 40; ++call) {
         qualden_test::Context context("call ", call);
         std::string buffer(letters.size() + 1, '\0');
         char* textRef = letters.data();
-        CHECK_EQ(Library().returnByte(static_cast<std::int32_t>(letters.size()), buffer.data()),
-                 static_cast<std::int32_t>(letters.size()));
-        CHECK_EQ(Library().returnStr(static_cast<std::int32_t>(letters.size()), &textRef),
-                 static_cast<std::int32_t>(letters.size()));
+        EXPECT_EQ(Library().returnByte(static_cast<std::int32_t>(letters.size()), buffer.data()),
+                  static_cast<std::int32_t>(letters.size()));
+        EXPECT_EQ(Library().returnStr(static_cast<std::int32_t>(letters.size()), &textRef),
+                  static_cast<std::int32_t>(letters.size()));
         for (const std::string* drawn : {&buffer, &letters}) {
             const std::size_t size = letters.size();
-            if (!AllLetters(drawn->data(), size)) CHECK_EQ(Hex(drawn->data(), size), std::string("only letters"));
+            if (!AllLetters(drawn->data(), size)) {
+                EXPECT_EQ(Hex(drawn->data(), size), std::string("only letters"));
+            }
             seen.insert(drawn->begin(), drawn->begin() + static_cast<std::ptrdiff_t>(size));
         }
     }
     std::string all(seen.begin(), seen.end());
-    CHECK_EQ(all, std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(all, std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
 }
 
-TEST_CASE(SuccessiveCallsContinueTheSequence) {
+TEST(Letters, SuccessiveCallsContinueTheSequence) {
     // Both exports draw from one sequence that nothing resets, so no two
     // calls repeat the same letters.
     std::vector<std::string> drawn;
@@ -238,9 +244,7 @@ TEST_CASE(SuccessiveCallsContinueTheSequence) {
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         for (std::size_t j = i + 1; j < drawn.size(); ++j) {
             qualden_test::Context context("calls ", i, " and ", j);
-            CHECK(drawn[i] != drawn[j]);
+            EXPECT_TRUE(drawn[i] != drawn[j]);
         }
     }
 }
-
-WINE_TEST_MAIN

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "box_texts.h"
-#include "caller_strings.h"
 #include "bound_library.h"
+#include "box_texts.h"
+#include "call_raising.h"
+#include "caller_strings.h"
+#include "gtest_support.h"
 #include "message_box.h"
 #include "owner_window.h"
-#include "call_raising.h"
-#include "wine_test.h"
 
 using namespace qualden_test;
 using namespace std::string_literals;
@@ -34,26 +34,28 @@ VARIANT FilledRecord() {
 void CheckBox(const std::vector<qualden_test::SeenBox>& seen, const std::wstring& text, bool icon, HWND owner,
               qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
-    CHECK_EQ(seen.size(), std::size_t{1});
+    EXPECT_EQ(seen.size(), std::size_t{1});
     if (seen.empty()) return;
     const auto& box = seen.front();
-    CHECK_EQ(box.caption, kCaption);
-    CHECK_EQ(box.text, text);
-    CHECK_EQ(box.hasIcon, icon);
-    CHECK_EQ(box.owner, owner);
-    CHECK_EQ(box.buttonIds.size(), std::size_t{1});
-    if (!box.buttonIds.empty()) CHECK_EQ(box.buttonIds.front(), IDOK);
+    EXPECT_EQ(box.caption, kCaption);
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.hasIcon, icon);
+    EXPECT_EQ(box.owner, owner);
+    EXPECT_EQ(box.buttonIds.size(), std::size_t{1});
+    if (!box.buttonIds.empty()) {
+        EXPECT_EQ(box.buttonIds.front(), IDOK);
+    }
 }
 
 }  // namespace
 
-TEST_CASE(TheCallerConvertsTheTestTextToEighteenBytes) {
-    CHECK_EQ(GetACP(), UINT{936});
+TEST(MessageBoxes, TheCallerConvertsTheTestTextToEighteenBytes) {
+    EXPECT_EQ(GetACP(), UINT{936});
     const std::string converted = ToAnsi(BOX_PASSED_IN_TEXT);
-    CHECK_EQ(Hex(converted.data(), converted.size()), Hex(kGbkPayload.data(), kGbkPayload.size()));
+    EXPECT_EQ(Hex(converted.data(), converted.size()), Hex(kGbkPayload.data(), kGbkPayload.size()));
 }
 
-TEST_CASE(MsgboxShowsTheFixedTextWithoutIconOrOwner) {
+TEST(MessageBoxes, MsgboxShowsTheFixedTextWithoutIconOrOwner) {
     // Twice without a window, then once while the caller has an active
     // window: the box never takes an owner.
     for (int call = 0; call < 3; ++call) {
@@ -61,20 +63,20 @@ TEST_CASE(MsgboxShowsTheFixedTextWithoutIconOrOwner) {
         std::optional<OwnerWindow> window;
         if (call == 2) {
             window.emplace();
-            CHECK_EQ(GetActiveWindow(), window->get());
+            EXPECT_EQ(GetActiveWindow(), window->get());
         }
         VARIANT record = FilledRecord();
         VARIANT* returned = nullptr;
         qualden_test::BoxWatcher watcher;
         const Raised raised = CallRaising([&] { returned = Library().msgbox(&record); });
-        CHECK_EQ(raised.code, DWORD{0});
+        EXPECT_EQ(raised.code, DWORD{0});
         CheckBox(watcher.Seen(), kApiText, false, nullptr);
-        CHECK_EQ(returned, &record);
-        CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+        EXPECT_EQ(returned, &record);
+        EXPECT_EQ(record.vt, VARTYPE{VT_EMPTY});
     }
 }
 
-TEST_CASE(MsgboxVBShowsTheCallersTextWithTheInformationIcon) {
+TEST(MessageBoxes, MsgboxVBShowsTheCallersTextWithTheInformationIcon) {
     const AnsiBstr gbk(ToAnsi(BOX_PASSED_IN_TEXT));
     const AnsiBstr withZero("AB\0C"s);
     const PrefixedBuffer unterminated(3, "XYZ!!!!!");  // no zero byte after the payload
@@ -94,31 +96,29 @@ TEST_CASE(MsgboxVBShowsTheCallersTextWithTheInformationIcon) {
         {"prefix shorter than the terminated text", shortPrefix.payload(), L"AB"},
         {"one byte", oneByte.payload(), L"x"},
     };
-    CHECK_EQ(gbk.byteLength(), UINT{18});
+    EXPECT_EQ(gbk.byteLength(), UINT{18});
     for (const auto& row : rows) {
         qualden_test::Context context(row.story);
         VARIANT record = FilledRecord();
         VARIANT* returned = nullptr;
         qualden_test::BoxWatcher watcher;
         const Raised raised = CallRaising([&] { returned = Library().msgboxVB(&record, row.payload); });
-        CHECK_EQ(raised.code, DWORD{0});
+        EXPECT_EQ(raised.code, DWORD{0});
         CheckBox(watcher.Seen(), row.wanted, true, nullptr);
-        CHECK_EQ(returned, &record);
-        CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+        EXPECT_EQ(returned, &record);
+        EXPECT_EQ(record.vt, VARTYPE{VT_EMPTY});
     }
 }
 
-TEST_CASE(MsgboxVBIsModalToTheCallersActiveWindow) {
+TEST(MessageBoxes, MsgboxVBIsModalToTheCallersActiveWindow) {
     OwnerWindow window;
-    CHECK_EQ(GetActiveWindow(), window.get());
+    EXPECT_EQ(GetActiveWindow(), window.get());
     const AnsiBstr text("owned");
     VARIANT record = FilledRecord();
     qualden_test::BoxWatcher watcher;
     const Raised raised = CallRaising([&] { Library().msgboxVB(&record, text.payload()); });
-    CHECK_EQ(raised.code, DWORD{0});
+    EXPECT_EQ(raised.code, DWORD{0});
     CheckBox(watcher.Seen(), L"owned", true, window.get());
-    CHECK(IsWindowEnabled(window.get()));
-    CHECK_EQ(record.vt, VARTYPE{VT_EMPTY});
+    EXPECT_TRUE(IsWindowEnabled(window.get()));
+    EXPECT_EQ(record.vt, VARTYPE{VT_EMPTY});
 }
-
-WINE_TEST_MAIN

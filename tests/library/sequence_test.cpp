@@ -21,8 +21,8 @@
 
 #include "caller_strings.h"
 #include "child_run.h"
+#include "gtest_support.h"
 #include "qualden.h"
-#include "wine_test.h"
 
 using namespace qualden_test;
 
@@ -391,74 +391,74 @@ CapturedRun RunPrepared(const std::wstring& arguments, const std::function<void(
 
 }  // namespace
 
-TEST_CASE(AReloadContinuesAndANewProcessStartsAfresh) {
+TEST(Sequence, AReloadContinuesAndANewProcessStartsAfresh) {
     const CapturedRun one = RunSelf(L"twice");
     const CapturedRun two = RunSelf(L"twice");
-    CHECK_EQ(one.exitCode, DWORD{0});
-    CHECK_EQ(two.exitCode, DWORD{0});
+    EXPECT_EQ(one.exitCode, DWORD{0});
+    EXPECT_EQ(two.exitCode, DWORD{0});
     char first[kLetters + 1] = {};
     char second[kLetters + 1] = {};
     char user32[32] = {};
     char section[16] = {};
-    CHECK_EQ(std::sscanf(one.output.c_str(), "%40s %40s user32:%31s section:%15s", first, second, user32, section), 4);
-    CHECK(AllLetters(first, std::strlen(first)) && first[0] != 0);
-    CHECK(AllLetters(second, std::strlen(second)) && second[0] != 0);
+    EXPECT_EQ(std::sscanf(one.output.c_str(), "%40s %40s user32:%31s section:%15s", first, second, user32, section), 4);
+    EXPECT_TRUE(AllLetters(first, std::strlen(first)) && first[0] != 0);
+    EXPECT_TRUE(AllLetters(second, std::strlen(second)) && second[0] != 0);
     // The second load went on from the first rather than starting again.
-    CHECK(std::string(first) != std::string(second));
+    EXPECT_TRUE(std::string(first) != std::string(second));
     // Both processes drew the same letters, load for load.
-    CHECK_EQ(two.output, one.output);
+    EXPECT_EQ(two.output, one.output);
     // Loading the library mapped nothing that the boxes alone need.
-    CHECK_EQ(std::string(user32), std::string("no"));
+    EXPECT_EQ(std::string(user32), std::string("no"));
     // The position lives under the name the stranger test takes, so that a
     // renamed section cannot leave that test comparing nothing.
-    CHECK_EQ(std::string(section), std::string("named"));
+    EXPECT_EQ(std::string(section), std::string("named"));
 }
 
-TEST_CASE(ASectionTheLibraryDidNotMakeIsLeftAlone) {
+TEST(Sequence, ASectionTheLibraryDidNotMakeIsLeftAlone) {
     const CapturedRun fresh = RunSelf(L"twice");
     const CapturedRun beside = RunSelf(L"stranger");
-    CHECK_EQ(beside.exitCode, DWORD{0});
+    EXPECT_EQ(beside.exitCode, DWORD{0});
     char letters[kLetters + 1] = {};
     int changed = -1;
-    CHECK_EQ(std::sscanf(beside.output.c_str(), "%40s changed:%d", letters, &changed), 2);
-    CHECK_EQ(changed, 0);
+    EXPECT_EQ(std::sscanf(beside.output.c_str(), "%40s changed:%d", letters, &changed), 2);
+    EXPECT_EQ(changed, 0);
     // A position of its own starts where every sequence starts.
-    CHECK_EQ(std::string(letters), fresh.output.substr(0, kLetters));
+    EXPECT_EQ(std::string(letters), fresh.output.substr(0, kLetters));
 }
 
-TEST_CASE(LoadingAgainAndAgainKeepsOneHandleAndOneView) {
+TEST(Sequence, LoadingAgainAndAgainKeepsOneHandleAndOneView) {
     const CapturedRun cycles = RunSelf(L"cycles", 120'000);
     const CapturedRun steady = RunSelf(L"steady");
-    CHECK_EQ(cycles.exitCode, DWORD{0});
-    CHECK_EQ(steady.exitCode, DWORD{0});
+    EXPECT_EQ(cycles.exitCode, DWORD{0});
+    EXPECT_EQ(steady.exitCode, DWORD{0});
     int firstViews = -1, lastViews = -2;
     int firstHandles = -1, lastHandles = -2;
     unsigned long long digest = 0, steadyDigest = 1;
-    CHECK_EQ(std::sscanf(cycles.output.c_str(), "views:%d/%d handles:%d/%d letters:%llx", &firstViews, &lastViews,
-                         &firstHandles, &lastHandles, &digest),
-             5);
-    CHECK_EQ(std::sscanf(steady.output.c_str(), "letters:%llx", &steadyDigest), 1);
+    EXPECT_EQ(std::sscanf(cycles.output.c_str(), "views:%d/%d handles:%d/%d letters:%llx", &firstViews, &lastViews,
+                          &firstHandles, &lastHandles, &digest),
+              5);
+    EXPECT_EQ(std::sscanf(steady.output.c_str(), "letters:%llx", &steadyDigest), 1);
     std::printf("  after cycle 1: %d mapped views, %d handles; after cycle %d: %d, %d\n", firstViews, firstHandles,
                 kCycles, lastViews, lastHandles);
-    CHECK_EQ(lastViews, firstViews);
-    CHECK_EQ(lastHandles, firstHandles);
+    EXPECT_EQ(lastViews, firstViews);
+    EXPECT_EQ(lastHandles, firstHandles);
     // The loads drew one unbroken sequence, the same as one load's draws.
-    CHECK_EQ(digest, steadyDigest);
+    EXPECT_EQ(digest, steadyDigest);
 }
 
-TEST_CASE(ARecordPointingElsewhereLeavesThatMemoryAlone) {
+TEST(Sequence, ARecordPointingElsewhereLeavesThatMemoryAlone) {
     const CapturedRun steady = RunSelf(L"steady");
     const CapturedRun forged = RunSelf(L"forged");
-    CHECK_EQ(forged.exitCode, DWORD{0});
+    EXPECT_EQ(forged.exitCode, DWORD{0});
     const auto at = steady.output.find("first:");
-    CHECK(at != std::string::npos);
+    EXPECT_TRUE(at != std::string::npos);
     if (at == std::string::npos) return;
     const std::string wanted = steady.output.substr(at + 6, 3 * kLetters);
     char letters[3 * kLetters + 1] = {};
     int changed = -1;
-    CHECK_EQ(std::sscanf(forged.output.c_str(), "first:%120s changed:%d", letters, &changed), 2);
-    CHECK_EQ(std::string(letters), wanted);
-    CHECK_EQ(changed, 0);
+    EXPECT_EQ(std::sscanf(forged.output.c_str(), "first:%120s changed:%d", letters, &changed), 2);
+    EXPECT_EQ(std::string(letters), wanted);
+    EXPECT_EQ(changed, 0);
 }
 
 // The letters a fresh process draws from one load: the sequence's start.
@@ -476,12 +476,12 @@ std::pair<std::string, std::string> TwoLoads(const CapturedRun& run) {
     return {first, second};
 }
 
-TEST_CASE(ASectionMadeBeforeTheProcessStartedNeitherCrashesNorMisleadsIt) {
+TEST(Sequence, ASectionMadeBeforeTheProcessStartedNeitherCrashesNorMisleadsIt) {
     const std::string start = SequenceStart(2 * kLetters);
-    CHECK_EQ(start.size(), std::size_t{2 * kLetters});
+    EXPECT_EQ(start.size(), std::size_t{2 * kLetters});
     const CapturedRun probe = RunSelf(L"probe");
     const std::uintptr_t aim = std::strtoull(probe.output.c_str(), nullptr, 16);
-    CHECK(aim != 0);
+    EXPECT_TRUE(aim != 0);
     struct Row {
         const char* story;
         DWORD protection;
@@ -506,48 +506,48 @@ TEST_CASE(ASectionMadeBeforeTheProcessStartedNeitherCrashesNorMisleadsIt) {
             record->firstView = aim;
             UnmapViewOfFile(record);
         });
-        CHECK(section);
-        CHECK_EQ(child.exitCode, DWORD{0});
+        EXPECT_TRUE(section);
+        EXPECT_EQ(child.exitCode, DWORD{0});
         const auto [first, second] = TwoLoads(child);
-        CHECK_EQ(first, start.substr(0, kLetters));
-        CHECK_EQ(second, start.substr(row.continues ? kLetters : 0, kLetters));
+        EXPECT_EQ(first, start.substr(0, kLetters));
+        EXPECT_EQ(second, start.substr(row.continues ? kLetters : 0, kLetters));
     }
 }
 
-TEST_CASE(ARecordRewrittenBetweenUnloadAndReloadIsNotFollowed) {
+TEST(Sequence, ARecordRewrittenBetweenUnloadAndReloadIsNotFollowed) {
     const std::string start = SequenceStart(2 * kLetters);
     const CapturedRun rewritten = RunSelf(L"rewritten");
-    CHECK_EQ(rewritten.exitCode, DWORD{0});
+    EXPECT_EQ(rewritten.exitCode, DWORD{0});
     const auto [first, second] = TwoLoads(rewritten);
-    CHECK_EQ(first, start.substr(0, kLetters));
-    CHECK_EQ(second, start.substr(kLetters, kLetters));
+    EXPECT_EQ(first, start.substr(0, kLetters));
+    EXPECT_EQ(second, start.substr(kLetters, kLetters));
 }
 
-TEST_CASE(JunkKeptWrittenIntoTheRecordCostsNoHandleOrView) {
+TEST(Sequence, JunkKeptWrittenIntoTheRecordCostsNoHandleOrView) {
     const CapturedRun cycles = RunSelf(L"junk", 120'000);
     const CapturedRun steady = RunSelf(L"steady");
-    CHECK_EQ(cycles.exitCode, DWORD{0});
+    EXPECT_EQ(cycles.exitCode, DWORD{0});
     int firstViews = -1, lastViews = -2;
     int firstHandles = -1, lastHandles = -2;
     unsigned long long digest = 0, steadyDigest = 1;
-    CHECK_EQ(std::sscanf(cycles.output.c_str(), "views:%d/%d handles:%d/%d letters:%llx", &firstViews, &lastViews,
-                         &firstHandles, &lastHandles, &digest),
-             5);
-    CHECK_EQ(std::sscanf(steady.output.c_str(), "letters:%llx", &steadyDigest), 1);
+    EXPECT_EQ(std::sscanf(cycles.output.c_str(), "views:%d/%d handles:%d/%d letters:%llx", &firstViews, &lastViews,
+                          &firstHandles, &lastHandles, &digest),
+              5);
+    EXPECT_EQ(std::sscanf(steady.output.c_str(), "letters:%llx", &steadyDigest), 1);
     std::printf("  beside the junk, after cycle 1: %d mapped views, %d handles; after cycle %d: %d, %d\n", firstViews,
                 firstHandles, kCycles, lastViews, lastHandles);
-    CHECK_EQ(lastViews, firstViews);
-    CHECK_EQ(lastHandles, firstHandles);
-    CHECK_EQ(digest, steadyDigest);
+    EXPECT_EQ(lastViews, firstViews);
+    EXPECT_EQ(lastHandles, firstHandles);
+    EXPECT_EQ(digest, steadyDigest);
 }
 
-TEST_CASE(ARecordOfAnotherProcessMisleadsNoOne) {
+TEST(Sequence, ARecordOfAnotherProcessMisleadsNoOne) {
     const auto wanted = TwoLoads(RunSelf(L"reload"));
-    CHECK(!wanted.first.empty() && wanted.first != wanted.second);
+    EXPECT_TRUE(!wanted.first.empty() && wanted.first != wanted.second);
     const CapturedRun recorded = RunSelf(L"record");
     std::string record = recorded.output.substr(0, recorded.output.find_first_of("\r\n"));
     // Under the name the rows below take, so that a renamed record cannot leave them comparing nothing.
-    CHECK(!record.empty() && record != "(none)");
+    EXPECT_TRUE(!record.empty() && record != "(none)");
     const struct {
         const char* story;
         std::wstring arguments;
@@ -558,11 +558,11 @@ TEST_CASE(ARecordOfAnotherProcessMisleadsNoOne) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.story);
         const CapturedRun run = RunSelf(row.arguments);
-        CHECK_EQ(run.exitCode, DWORD{0});
+        EXPECT_EQ(run.exitCode, DWORD{0});
         // A process of its own: it starts afresh and goes on across its reload.
         const auto [first, second] = TwoLoads(run);
-        CHECK_EQ(first, wanted.first);
-        CHECK_EQ(second, wanted.second);
+        EXPECT_EQ(first, wanted.first);
+        EXPECT_EQ(second, wanted.second);
     }
 }
 
@@ -581,5 +581,5 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "record") return PrintTheRecord();
     if (argc == 3 && std::string(argv[1]) == "replay") return DrawUnderAnotherProcessRecord(argv[2]);
     if (argc == 2 && std::string(argv[1]) == "inherited") return ChildAfterADraw();
-    return qualden_test::RunAll();
+    return qualden_test::RunTests(argc, argv);
 }

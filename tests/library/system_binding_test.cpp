@@ -13,9 +13,9 @@
 
 #include "ansi_text.h"
 #include "child_process.h"
+#include "gtest_support.h"
 #include "message_box.h"
 #include "program_paths.h"
-#include "wine_test.h"
 
 using namespace qualden_test;
 
@@ -40,12 +40,12 @@ CapturedRun RunCaller() {
 
 }  // namespace
 
-TEST_CASE(SystemFunctionsAreBoundFromTheSystemFolderOnly) {
+TEST(SystemBinding, SystemFunctionsAreBoundFromTheSystemFolderOnly) {
     const CapturedRun run = RunCaller();
     const std::string& output = run.output;
     std::printf("%s", output.c_str());
-    CHECK(run.started);
-    CHECK_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u);
     std::istringstream lines(output);
     std::wstring system;
     std::vector<std::string> modules;
@@ -54,11 +54,11 @@ TEST_CASE(SystemFunctionsAreBoundFromTheSystemFolderOnly) {
         if (line.rfind("system ", 0) == 0) system = Lower(qualden::AnsiToWide(line.substr(7))) + L"\\";
         if (line.rfind("module ", 0) == 0) modules.push_back(line.substr(7));
     }
-    CHECK(!system.empty());
+    EXPECT_TRUE(!system.empty());
     // The entries ran: an unknown class, and registration both ways.
-    CHECK(output.find("class object 0x80040111") != std::string::npos);
-    CHECK(output.find("register 0x00000000") != std::string::npos);
-    CHECK(output.find("unregister 0x00000000") != std::string::npos);
+    EXPECT_TRUE(output.find("class object 0x80040111") != std::string::npos);
+    EXPECT_TRUE(output.find("register 0x00000000") != std::string::npos);
+    EXPECT_TRUE(output.find("unregister 0x00000000") != std::string::npos);
     for (const wchar_t* name : {L"user32.dll", L"oleaut32.dll", L"advapi32.dll"}) {
         qualden_test::Context context(Show(std::wstring(name)));
         int found = 0;
@@ -67,11 +67,9 @@ TEST_CASE(SystemFunctionsAreBoundFromTheSystemFolderOnly) {
             if (path.substr(path.find_last_of(L'\\') + 1) != name) continue;
             qualden_test::Context where(module);
             ++found;
-            CHECK_EQ(FolderOf(path), system);
-            CHECK(module.find(" marked:0") != std::string::npos);
+            EXPECT_EQ(FolderOf(path), system);
+            EXPECT_TRUE(module.find(" marked:0") != std::string::npos);
         }
-        CHECK_EQ(found, 1);
+        EXPECT_EQ(found, 1);
     }
 }
-
-WINE_TEST_MAIN

@@ -10,12 +10,12 @@
 
 #include <windows.h>
 
+#include "call_raising.h"
 #include "caller_strings.h"
+#include "gtest_support.h"
 #include "message_box.h"
 #include "patched_import.h"
-#include "call_raising.h"
 #include "qualden.h"
-#include "wine_test.h"
 
 using namespace qualden_test;
 
@@ -71,7 +71,7 @@ void CallReturnByte(HMODULE module, CallerMemory& memory) {
 
 }  // namespace
 
-TEST_CASE(AFunctionThatCannotBeBoundRaisesItsCodeAndShowsNoBox) {
+TEST(SystemFunction, AFunctionThatCannotBeBoundRaisesItsCodeAndShowsNoBox) {
     struct Row {
         const char* import;   // kernel32's function the library's import of it refuses one name
         const char* refused;  // as the failure names it
@@ -93,14 +93,14 @@ TEST_CASE(AFunctionThatCannotBeBoundRaisesItsCodeAndShowsNoBox) {
     for (const auto& row : rows) {
         qualden_test::Context context(row.call, " with ", row.import, " refusing ", row.refused);
         const HMODULE module = LoadLibraryW(L"Qualden.dll");
-        CHECK(module != nullptr);
+        EXPECT_TRUE(module != nullptr);
         if (module == nullptr) return;
         refusedFunction = row.function;
         refusedLibrary = row.library;
         void* const replacement = row.function != nullptr ? reinterpret_cast<void*>(RefusingGetProcAddress)
                                                           : reinterpret_cast<void*>(RefusingLoadLibraryExW);
         PatchedImport patched(module, row.import, replacement);
-        CHECK(patched.found());
+        EXPECT_TRUE(patched.found());
 
         CallerMemory memory;
         std::memset(static_cast<void*>(&memory), 0xCD, sizeof memory);
@@ -109,11 +109,11 @@ TEST_CASE(AFunctionThatCannotBeBoundRaisesItsCodeAndShowsNoBox) {
         {
             BoxWatcher watcher;
             raised = CallRaising([&] { row.make(module, memory); });
-            CHECK_EQ(watcher.Seen().size(), std::size_t{0});
+            EXPECT_EQ(watcher.Seen().size(), std::size_t{0});
         }
-        CHECK_EQ(raised.code, DWORD{QUALDEN_E_SYSTEM_FUNCTION});
-        CHECK_EQ(raised.seen, 1);
-        CHECK_EQ(Hex(&memory, sizeof memory), Hex(&before, sizeof before));
+        EXPECT_EQ(raised.code, DWORD{QUALDEN_E_SYSTEM_FUNCTION});
+        EXPECT_EQ(raised.seen, 1);
+        EXPECT_EQ(Hex(&memory, sizeof memory), Hex(&before, sizeof before));
 
         // Nothing failed is kept: the next call binds and works.
         patched.Restore();
@@ -121,15 +121,13 @@ TEST_CASE(AFunctionThatCannotBeBoundRaisesItsCodeAndShowsNoBox) {
         {
             BoxWatcher watcher;
             raised = CallRaising([&] { row.make(module, memory); });
-            CHECK_EQ(watcher.Seen().size(), row.boxes);
+            EXPECT_EQ(watcher.Seen().size(), row.boxes);
         }
-        CHECK_EQ(raised.code, DWORD{0});
+        EXPECT_EQ(raised.code, DWORD{0});
         refusedFunction = nullptr;
         refusedLibrary = nullptr;
         FreeLibrary(module);
         // The next row needs a copy that has bound nothing yet.
-        CHECK(GetModuleHandleW(L"Qualden.dll") == nullptr);
+        EXPECT_TRUE(GetModuleHandleW(L"Qualden.dll") == nullptr);
     }
 }
-
-WINE_TEST_MAIN
