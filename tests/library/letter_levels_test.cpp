@@ -17,13 +17,13 @@
 #include <windows.h>
 
 #include "bound_library.h"
+#include "checked_letters.h"
 #include "child_run.h"
-#include "letter_fill.h"
+#include "gtest_support.h"
 #include "known_letters.h"
+#include "letter_fill.h"
 #include "letter_kernels.h"
 #include "plain_letters.h"
-#include "checked_letters.h"
-#include "wine_test.h"
 
 using qualden::RandomSource;
 using qualden::SimdLevel;
@@ -85,7 +85,7 @@ qualden::Checked<std::size_t> MisalignedCall(std::int32_t n, std::uint8_t* out, 
 
 }  // namespace
 
-TEST_CASE(EveryLevelGivesThePlainLetters) {
+TEST(LetterLevels, EveryLevelGivesThePlainLetters) {
     const std::uint64_t starts[] = {0, 7, 1000003, 0xFFFFFFFFull - 100, 0xFFFFFFFFull, 0xFFFFFFFFFFFFFFFFull - 50};
     std::vector<std::int32_t> counts = {100, 255, 256, 257, 4095, 4096, 4097, 65536, 250000};
     for (std::int32_t n = 1; n <= 70; ++n) counts.push_back(n);
@@ -105,27 +105,27 @@ TEST_CASE(EveryLevelGivesThePlainLetters) {
                 const auto written = MisalignedCall(n, out.data(), source, qualden::KernelFor(level));
                 std::uint64_t position = start;
                 const auto plain = qualden_test::PlainLetters(static_cast<std::size_t>(n), position);
-                CHECK(written);
-                CHECK(std::equal(plain.begin(), plain.end(), out.begin()));
-                CHECK_EQ(source.Position(), position);
+                EXPECT_TRUE(written);
+                EXPECT_TRUE(std::equal(plain.begin(), plain.end(), out.begin()));
+                EXPECT_EQ(source.Position(), position);
                 bool guarded = true;
                 for (std::size_t i = static_cast<std::size_t>(n); i < out.size(); ++i)
                     guarded = guarded && out[i] == kGuard;
-                CHECK(guarded);
+                EXPECT_TRUE(guarded);
             }
         }
     }
     std::printf("  the library runs %s here\n", ToString(qualden::LevelFor(qualden::ReadProcessor())));
 #if defined(__i386__) || defined(__x86_64__)
-    CHECK(ran >= 2);  // plain and at least SSE2 on any x86 this runs on
+    EXPECT_TRUE(ran >= 2);  // plain and at least SSE2 on any x86 this runs on
 #else
-    CHECK_EQ(ran, 1);  // only the plain kernel is built for other processors
+    EXPECT_EQ(ran, 1);  // only the plain kernel is built for other processors
 #endif
 }
 
 // The letters recorded at fixed positions, which every build gives: here
 // from each level this processor runs, as this build compiles it.
-TEST_CASE(EveryLevelGivesTheRecordedLettersAtKnownPositions) {
+TEST(LetterLevels, EveryLevelGivesTheRecordedLettersAtKnownPositions) {
     for (const SimdLevel level : qualden::kSimdLevels) {
         if (!qualden::LevelSupported(level)) continue;
         for (const auto& row : qualden_test::kKnownLetters) {
@@ -134,9 +134,9 @@ TEST_CASE(EveryLevelGivesTheRecordedLettersAtKnownPositions) {
             std::uint8_t out[qualden_test::kKnownLetterCount] = {};
             const auto written =
                 MisalignedCall(qualden_test::kKnownLetterCount, out, source, qualden::KernelFor(level));
-            CHECK(written);
-            CHECK_EQ(std::string(out, out + qualden_test::kKnownLetterCount), std::string(row.letters));
-            CHECK_EQ(source.Position(), row.end);
+            EXPECT_TRUE(written);
+            EXPECT_EQ(std::string(out, out + qualden_test::kKnownLetterCount), std::string(row.letters));
+            EXPECT_EQ(source.Position(), row.end);
         }
     }
 }
@@ -144,15 +144,15 @@ TEST_CASE(EveryLevelGivesTheRecordedLettersAtKnownPositions) {
 // Letters that end right before a page no one may touch, at every level: a
 // store at or past the count, even of a byte a kernel would put back, faults.
 // Also where the counter's low word and the whole position wrap.
-TEST_CASE(EveryLevelStoresNothingPastTheCountBeforeAnUnreadablePage) {
+TEST(LetterLevels, EveryLevelStoresNothingPastTheCountBeforeAnUnreadablePage) {
     constexpr std::size_t kPage = 4096;
     auto* const pages =
         static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    CHECK(pages != nullptr);
+    EXPECT_TRUE(pages != nullptr);
     if (pages == nullptr) return;
     std::uint8_t* const fence = pages + kPage;
     DWORD was = 0;
-    CHECK(VirtualProtect(fence, kPage, PAGE_NOACCESS, &was));
+    EXPECT_TRUE(VirtualProtect(fence, kPage, PAGE_NOACCESS, &was));
     for (const SimdLevel level : qualden::kSimdLevels) {
         if (!qualden::LevelSupported(level)) continue;
         for (const std::uint64_t start : {0ull, 77ull, 0xFFFFFFFFull - 150, 0xFFFFFFFFFFFFFFFFull - 150}) {
@@ -162,9 +162,9 @@ TEST_CASE(EveryLevelStoresNothingPastTheCountBeforeAnUnreadablePage) {
                 const auto written = MisalignedCall(n, fence - n, source, qualden::KernelFor(level));
                 std::uint64_t position = start;
                 const auto plain = qualden_test::PlainLetters(static_cast<std::size_t>(n), position);
-                CHECK(written);
-                CHECK(std::equal(plain.begin(), plain.end(), fence - n));
-                CHECK_EQ(source.Position(), position);
+                EXPECT_TRUE(written);
+                EXPECT_TRUE(std::equal(plain.begin(), plain.end(), fence - n));
+                EXPECT_EQ(source.Position(), position);
             }
         }
     }
@@ -175,7 +175,7 @@ TEST_CASE(EveryLevelStoresNothingPastTheCountBeforeAnUnreadablePage) {
 // step and claims nothing, whatever the position's high word: the 32-bit
 // build reads that position in halves, and halves put together wrongly
 // would send every such call the long way.
-TEST_CASE(ASingleLetterIsTakenInOneStepFromAnyPosition) {
+TEST(LetterLevels, ASingleLetterIsTakenInOneStepFromAnyPosition) {
     class CountingSource {
     public:
         explicit CountingSource(std::uint64_t start) : source_(start) {}
@@ -200,9 +200,9 @@ TEST_CASE(ASingleLetterIsTakenInOneStepFromAnyPosition) {
         qualden::FillLetters({&letter, 1}, source);
         std::uint64_t position = start;
         const auto plain = qualden_test::PlainLetters(1, position);
-        CHECK_EQ(letter, plain[0]);
-        CHECK_EQ(source.Position(), position);
-        CHECK_EQ(source.claims, 0);
+        EXPECT_EQ(letter, plain[0]);
+        EXPECT_EQ(source.Position(), position);
+        EXPECT_EQ(source.claims, 0);
     }
 }
 
@@ -381,7 +381,7 @@ ChildReport RunWithCap(const wchar_t* value) {
 // Values the cap does not name, and levels above this processor's, leave the
 // library at this processor's level. The parent's environment reaches each
 // child as it is set here.
-TEST_CASE(EveryLevelRunsInsideTheLibraryAsTheCapChooses) {
+TEST(LetterLevels, EveryLevelRunsInsideTheLibraryAsTheCapChooses) {
     const SimdLevel top = qualden::LevelFor(qualden::ReadProcessor());
     struct Row {
         const wchar_t* cap;  // null: not set
@@ -416,36 +416,36 @@ TEST_CASE(EveryLevelRunsInsideTheLibraryAsTheCapChooses) {
         const std::string cap = quoted.str();
         qualden_test::Context context("QUALDEN_CPU_LEVEL=", cap);
         const ChildReport child = RunWithCap(row.cap);
-        CHECK(child.ran);
+        EXPECT_TRUE(child.ran);
         if (!child.ran) continue;
         const Executed& e = child.executed;
         std::printf("  %-10s %-8s %5u instructions stepped: %u EVEX, %u VEX (%u on ymm), %u SSSE3/SSE4.1\n",
                     cap.c_str(), ToString(row.level), e.total, e.evex, e.vex, e.vex256, e.sse4);
-        CHECK(child.same);
-        CHECK(e.total > 0);
+        EXPECT_TRUE(child.same);
+        EXPECT_TRUE(e.total > 0);
         switch (row.level) {
             case SimdLevel::Avx512:
-                CHECK(e.evex > 0);
+                EXPECT_TRUE(e.evex > 0);
                 break;
             case SimdLevel::Avx2:
-                CHECK_EQ(e.evex, 0u);
-                CHECK(e.vex256 > 0);
+                EXPECT_EQ(e.evex, 0u);
+                EXPECT_TRUE(e.vex256 > 0);
                 break;
             case SimdLevel::Sse41:
-                CHECK_EQ(e.evex + e.vex, 0u);
-                CHECK(e.sse4 > 0);
+                EXPECT_EQ(e.evex + e.vex, 0u);
+                EXPECT_TRUE(e.sse4 > 0);
                 break;
             case SimdLevel::Sse2:
             case SimdLevel::Plain:
-                CHECK_EQ(e.evex + e.vex + e.sse4, 0u);
+                EXPECT_EQ(e.evex + e.vex + e.sse4, 0u);
                 break;
         }
         // The same level runs the same way, and no two levels alike.
         auto& digest = digests[static_cast<std::size_t>(row.level)];
         if (digest) {
-            CHECK_EQ(e.digest, *digest);
+            EXPECT_EQ(e.digest, *digest);
         } else {
-            for (const auto& other : digests) CHECK(!other || *other != e.digest);
+            for (const auto& other : digests) EXPECT_TRUE(!other || *other != e.digest);
             digest = e.digest;
         }
     }
@@ -460,5 +460,5 @@ int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
 #endif
-    return qualden_test::RunAll();
+    return qualden_test::RunTests(argc, argv);
 }
