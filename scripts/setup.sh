@@ -15,6 +15,8 @@ packages=(
     llvm
     # The ARM64 build's sysroot and root (scripts/arm64-setup.sh): sources unpacked, arm64 programs run.
     dpkg-dev bzip2 xz-utils fontconfig debootstrap qemu-user-static
+    # GoogleTest's sources, which the Windows test programs build it from.
+    googletest
     # The signing test's time-stamp service, which needs no more than Python.
     python3
 )
