@@ -16,9 +16,11 @@ namespace qualden {
 // (about 1.84 sqrt(letters)). Few claims then fall short, and when another
 // claim comes between a claim and its give-back, little of it goes to no
 // caller.
+// Worked in 64 bits: letters * 73 overflows a 32-bit size_t from 59 M on.
 constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
-    const auto halfWidth = (std::bit_width(letters) + 1) / 2;
-    return letters + letters * 73 / 52 + (std::uint64_t{3} << halfWidth);
+    const std::uint64_t count = letters;
+    const auto halfWidth = (std::bit_width(count) + 1) / 2;
+    return count + count * 73 / 52 + (std::uint64_t{3} << halfWidth);
 }
 
 // The draws a single letter tries from where the position stands before it

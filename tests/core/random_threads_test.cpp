@@ -179,3 +179,13 @@ TEST(RandomLettersThreads, ThreadsGetLettersOfTheirOwn) {
         }
     }
 }
+
+// A claim covers the draws its letters are expected to need, for any count
+// an export takes, whatever the width of size_t: a claim that falls short
+// costs another claim, and under load another share of the sequence.
+TEST(RandomLettersThreads, AClaimCoversTheExpectedDrawsOfAnyCount) {
+    for (const std::uint64_t letters : {1ull, 40ull, 4096ull, 60'000'000ull, 100'000'000ull, 2'147'483'647ull}) {
+        const std::uint64_t expected = letters * 125 / 52;
+        EXPECT_GT(qualden::DrawsToClaim(static_cast<std::size_t>(letters)), expected) << "letters " << letters;
+    }
+}
