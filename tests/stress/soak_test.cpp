@@ -28,9 +28,12 @@ constexpr std::int32_t kCounts[] = {1, 20, 40, 257};
 constexpr std::int32_t kMaxCount = 257;
 
 // After warm-up the process is in its steady state; what a call could leak
-// is at least a small block or a handle per call.
+// is at least a small block or a handle per call, megabytes over the soak.
+// Wine commits up to a mebibyte more of its own per thread at a moment of
+// its choosing, sooner or later after the warm-up on a busy machine (the
+// heaps and handles stay as they were): the private bytes allow for it.
 constexpr std::int64_t kHeapTolerance = 16 * 1024;
-constexpr std::int64_t kPrivateTolerance = 256 * 1024;
+constexpr std::int64_t kPrivateTolerance = 256 * 1024 + (1 << 20);
 constexpr std::int64_t kHandleTolerance = 0;
 
 char g_buffer[kMaxCount + 1];
