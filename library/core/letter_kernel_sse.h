@@ -1,9 +1,10 @@
 #pragma once
-// What the SSE2 and SSE4.1 kernels share: sixteen draws hashed four to a
-// register and packed to bytes with their letter mask. Each level supplies its
-// 32-bit low multiply and its product by 125 (SSE2 has no 32-bit multiply) and
-// includes this after its own intrinsics header, so that the code is built for
-// that level alone.
+// What the SSE2 and SSE4.1 kernels share: the hash of four draws a register
+// with its scale, the letter mask of sixteen bytes, and the block of sixteen
+// draws that SSE2 uses (SSE4.1 takes 32 a block, letter_kernel_sse41.cpp).
+// Each level supplies its 32-bit low multiply and its product by 125 (SSE2
+// has no 32-bit multiply) and includes this after its own intrinsics header,
+// so that the code is built for that level alone.
 
 #include <emmintrin.h>
 

@@ -10,7 +10,7 @@ namespace qualden {
 enum class SimdLevel : std::uint8_t {
     Plain = 0,   // no vector registers: the path kept for any processor
     Sse2 = 1,    // 16 draws at a time, compacted by plain stores: the floor on x86
-    Sse41 = 2,   // 16 at a time, compacted by byte shuffles (SSSE3 and SSE4.1)
+    Sse41 = 2,   // 32 at a time, compacted by byte shuffles (SSSE3 and SSE4.1)
     Avx2 = 3,    // 32 at a time
     Avx512 = 4,  // 64 at a time, in mask registers and byte compression (F, BW, VBMI2)
 };
