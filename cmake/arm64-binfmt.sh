@@ -8,7 +8,8 @@
 # another suite's entry, which that suite removes when it ends. binfmt_misc is
 # mounted if it was not, and unmounted when the last suite of this root that
 # counted on it is done, under a lock in the cache's folder.
-#   arm64-binfmt.sh setup|cleanup CACHE BUILD
+#   arm64-binfmt.sh setup|cleanup|check CACHE BUILD
+# check fails when the suite's cleanup left its entry or its count behind.
 set -euo pipefail
 action=$1
 cache=$(readlink -f "$2")
@@ -69,8 +70,15 @@ case $action in
             rm -f "$state/mounted"
         fi
         ;;
+    check)
+        [ ! -e "$user" ] || { echo "arm64-binfmt.sh: the suite of $build still counts as a user" >&2; exit 1; }
+        if mountpoint -q "$binfmt" && [ -e "$entry" ]; then
+            echo "arm64-binfmt.sh: the suite's entry $name is left" >&2
+            exit 1
+        fi
+        ;;
     *)
-        echo "usage: arm64-binfmt.sh setup|cleanup CACHE BUILD" >&2
+        echo "usage: arm64-binfmt.sh setup|cleanup|check CACHE BUILD" >&2
         exit 2
         ;;
 esac

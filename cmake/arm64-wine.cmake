@@ -35,4 +35,7 @@ add_test(NAME arm64_binfmt_setup COMMAND ${binfmt} setup ${QUALDEN_ARM64_CACHE} 
 add_test(NAME arm64_binfmt_cleanup COMMAND ${binfmt} cleanup ${QUALDEN_ARM64_CACHE} ${CMAKE_BINARY_DIR})
 set_tests_properties(arm64_binfmt_setup PROPERTIES FIXTURES_SETUP arm64_binfmt RUN_SERIAL TRUE)
 set_tests_properties(arm64_binfmt_cleanup PROPERTIES FIXTURES_CLEANUP arm64_binfmt RUN_SERIAL TRUE)
+# After the cleanup: the machine is left as the suite found it.
+add_test(NAME arm64_binfmt_left_as_found COMMAND ${binfmt} check ${QUALDEN_ARM64_CACHE} ${CMAKE_BINARY_DIR})
+set_tests_properties(arm64_binfmt_left_as_found PROPERTIES DEPENDS arm64_binfmt_cleanup RUN_SERIAL TRUE)
 set(QUALDEN_WINE_BASE_FIXTURE arm64_binfmt)
