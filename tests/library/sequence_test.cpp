@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <functional>
 #include <string>
 #include <utility>
 
@@ -131,13 +130,13 @@ std::uint64_t Digest(const std::string& text) {
     return digest;
 }
 
-// kCycles loads, each drawing once and unloading: the views and the next
-// handles after the first and after the last, and the letters.
-int LoadDrawUnload() {
-    std::string letters;
+// `cycles` loads after the letters already drawn, each drawing once and
+// unloading: prints the views and the next handles after the first cycle and
+// after the last, and the digest of all the letters.
+int CycleAndReport(std::string letters, int cycles) {
     int firstViews = 0;
     int firstHandles = 0;
-    for (int cycle = 1; cycle <= kCycles; ++cycle) {
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
         const std::string drawn = LettersFromAFreshLoad();
         if (drawn.size() != kLetters) {
             std::printf("cycle %d: %s\n", cycle, drawn.c_str());
@@ -153,6 +152,10 @@ int LoadDrawUnload() {
                 static_cast<unsigned long long>(Digest(letters)));
     return 0;
 }
+
+// kCycles loads, each drawing once and unloading: the views and the next
+// handles after the first and after the last, and the letters.
+int LoadDrawUnload() { return CycleAndReport({}, kCycles); }
 
 // The same draws from one load, and the first three of them in full.
 int DrawFromOneLoad() {
@@ -304,23 +307,7 @@ int LoadDrawUnloadBesideJunk() {
     const bool started = ReadFile(readEnd, said, sizeof said - 1, &got, nullptr) && std::strstr(said, "scribbling");
     CloseHandle(readEnd);
     if (!scribbler.started() || !started) return 2;
-    int firstViews = 0;
-    int firstHandles = 0;
-    for (int cycle = 1; cycle < kCycles; ++cycle) {
-        const std::string drawn = LettersFromAFreshLoad();
-        if (drawn.size() != kLetters) {
-            std::printf("cycle %d: %s\n", cycle, drawn.c_str());
-            return 1;
-        }
-        letters += drawn;
-        if (cycle == 1) {
-            firstViews = MappedViews();
-            firstHandles = OpenHandles();
-        }
-    }
-    std::printf("views:%d/%d handles:%d/%d letters:%016llx\n", firstViews, MappedViews(), firstHandles, OpenHandles(),
-                static_cast<unsigned long long>(Digest(letters)));
-    return 0;
+    return CycleAndReport(std::move(letters), kCycles - 1);
 }
 
 // Loads, draws, and prints the record the library left in this process's
@@ -350,43 +337,6 @@ int ChildAfterADraw() {
     if (child.exitCode != 0) return 2;
     std::printf("%s", child.output.c_str());
     return 0;
-}
-
-// Runs this program with `arguments` to its end, with its standard output
-// captured, started suspended so that `prepare` sees its id before it runs.
-CapturedRun RunPrepared(const std::wstring& arguments, const std::function<void(DWORD pid)>& prepare) {
-    CapturedRun run;
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 1 << 16)) return run;
-    const qualden::unique_handle reader(readEnd);
-    qualden::unique_handle writer(writeEnd);
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring commandLine = L"\"" + OwnPath() + L"\" " + arguments;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &info))
-        return run;
-    const qualden::unique_handle process(info.hProcess);
-    const qualden::unique_handle thread(info.hThread);
-    writer.reset();
-    run.started = true;
-    prepare(info.dwProcessId);
-    ResumeThread(info.hThread);
-    if (WaitForSingleObject(info.hProcess, 20'000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, kDidNotRun);
-    WaitForSingleObject(info.hProcess, 10'000);
-    GetExitCodeProcess(info.hProcess, &run.exitCode);
-    char chunk[256];
-    DWORD got = 0;
-    while (ReadFile(reader.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) run.output.append(chunk, got);
-    return run;
 }
 
 }  // namespace
@@ -496,7 +446,7 @@ TEST(Sequence, ASectionMadeBeforeTheProcessStartedNeitherCrashesNorMisleadsIt) {
     for (const Row& row : rows) {
         qualden_test::Context context(row.story);
         qualden::unique_handle section;
-        const CapturedRun child = RunPrepared(L"reload", [&](DWORD pid) {
+        const CapturedRun child = RunCapturing(L"\"" + OwnPath() + L"\" reload", {}, 20'000, {}, [&](DWORD pid) {
             section.reset(
                 CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, row.protection, 0, 4096, SectionName(pid).c_str()));
             if (!row.recordsTheAim || !section) return;

@@ -4,7 +4,7 @@
 
 namespace qualden_test {
 
-ChildProcess::ChildProcess(std::wstring commandLine, const std::wstring& folder, HANDLE output) {
+ChildProcess::ChildProcess(std::wstring commandLine, const std::wstring& folder, HANDLE output, bool suspended) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (output != nullptr) {
@@ -14,14 +14,21 @@ ChildProcess::ChildProcess(std::wstring commandLine, const std::wstring& folder,
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     }
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, output != nullptr, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, output != nullptr,
+                        suspended ? CREATE_SUSPENDED : 0, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
+                        &info)) {
         return;
     }
     process_.reset(info.hProcess);
-    const qualden::unique_handle thread(info.hThread);
+    qualden::unique_handle thread(info.hThread);
+    if (suspended) suspendedThread_ = std::move(thread);
     pid_ = info.dwProcessId;
     threadId_ = info.dwThreadId;
+}
+
+void ChildProcess::Resume() noexcept {
+    if (suspendedThread_) ResumeThread(suspendedThread_.get());
+    suspendedThread_.reset();
 }
 
 void ChildProcess::End() const noexcept {
@@ -47,7 +54,8 @@ DWORD RunAndWait(const std::wstring& commandLine, DWORD timeoutMs) {
 }
 
 CapturedRun RunCapturing(std::wstring commandLine, const std::wstring& folder, DWORD timeoutMs,
-                         const std::function<void(const ChildProcess&)>& whileRunning) {
+                         const std::function<void(const ChildProcess&)>& whileRunning,
+                         const std::function<void(DWORD pid)>& beforeItRuns) {
     CapturedRun run;
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -58,10 +66,14 @@ CapturedRun RunCapturing(std::wstring commandLine, const std::wstring& folder, D
     qualden::unique_handle writer(writeEnd);
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-    const ChildProcess child(std::move(commandLine), folder, writeEnd);
+    ChildProcess child(std::move(commandLine), folder, writeEnd, static_cast<bool>(beforeItRuns));
     writer.reset();  // the child holds the only write end now, so reading ends with it
     if (!child.started()) return run;
     run.started = true;
+    if (beforeItRuns) {
+        beforeItRuns(child.pid());
+        child.Resume();
+    }
     if (whileRunning) whileRunning(child);
     const DWORD code = child.WaitForExit(timeoutMs);
     // A child that hangs is ended, and reported as not having run.

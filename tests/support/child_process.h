@@ -13,9 +13,11 @@ namespace qualden_test {
 class ChildProcess {
 public:
     // Starts `commandLine` in `folder` (the test's own current directory when
-    // empty), with `output` as its standard output when given; started() says
+    // empty), with `output` as its standard output when given, held before
+    // its first instruction until Resume() when `suspended`; started() says
     // whether the system could.
-    explicit ChildProcess(std::wstring commandLine, const std::wstring& folder = {}, HANDLE output = nullptr);
+    explicit ChildProcess(std::wstring commandLine, const std::wstring& folder = {}, HANDLE output = nullptr,
+                          bool suspended = false);
     ~ChildProcess() { End(); }
     ChildProcess(ChildProcess&&) noexcept = default;
     ChildProcess& operator=(ChildProcess&&) noexcept = default;
@@ -27,11 +29,14 @@ public:
 
     // Its exit code, or STILL_ACTIVE if it has not ended within `timeoutMs`.
     DWORD WaitForExit(DWORD timeoutMs) const;
+    // Lets a child started suspended run; nothing for one already running.
+    void Resume() noexcept;
     // Ends it, with an exit code no test expects, if it is still running.
     void End() const noexcept;
 
 private:
     qualden::unique_handle process_;
+    qualden::unique_handle suspendedThread_;
     DWORD pid_ = 0;
     DWORD threadId_ = 0;
 };
@@ -49,9 +54,12 @@ struct CapturedRun {
 
 // Runs `commandLine` in `folder` (empty: this process's current directory)
 // with its standard output captured, to its end or for `timeoutMs`;
-// `whileRunning`, when given, is called once the child has started, before
-// the wait (to answer the windows it shows, say).
+// `beforeItRuns`, when given, is called with the child's id while it is
+// still suspended, before its first instruction (to prepare what it will
+// find, say); `whileRunning`, when given, is called once it runs, before the
+// wait (to answer the windows it shows, say).
 CapturedRun RunCapturing(std::wstring commandLine, const std::wstring& folder = {}, DWORD timeoutMs = 60000,
-                         const std::function<void(const ChildProcess&)>& whileRunning = {});
+                         const std::function<void(const ChildProcess&)>& whileRunning = {},
+                         const std::function<void(DWORD pid)>& beforeItRuns = {});
 
 }  // namespace qualden_test
