@@ -4,11 +4,16 @@
 #
 # wixl is needed for this target alone: a build of the products without their
 # tests configures without it, and the target then says what is missing.
-if(QUALDEN_ARCH STREQUAL "arm64")
+# Where no MSI can be made, the target still exists and fails saying why.
+function(add_failing_installer_target reason)
     add_custom_target(installer
-        COMMAND ${CMAKE_COMMAND} -E echo "No installer for ARM64: wixl knows no ARM64 package; the ZIP is the ARM64 build's package."
+        COMMAND ${CMAKE_COMMAND} -E echo "${reason}"
         COMMAND ${CMAKE_COMMAND} -E false
         VERBATIM)
+endfunction()
+
+if(QUALDEN_ARCH STREQUAL "arm64")
+    add_failing_installer_target("No installer for ARM64: wixl knows no ARM64 package; the ZIP is the ARM64 build's package.")
     return()
 endif()
 if(BUILD_TESTING)
@@ -17,10 +22,7 @@ else()
     find_program(QUALDEN_WIXL wixl)
 endif()
 if(NOT QUALDEN_WIXL)
-    add_custom_target(installer
-        COMMAND ${CMAKE_COMMAND} -E echo "The installer target needs wixl (Debian package wixl); configure again once it is installed."
-        COMMAND ${CMAKE_COMMAND} -E false
-        VERBATIM)
+    add_failing_installer_target("The installer target needs wixl (Debian package wixl); configure again once it is installed.")
     return()
 endif()
 set(QUALDEN_INSTALLER_STAGE ${CMAKE_BINARY_DIR}/package/installer-stage)

@@ -7,6 +7,21 @@
 #         -P check_cmake_package.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/consumer-check.cmake)
 set(work ${BUILD_DIR}/cmake-package-check)
+
+# After configure_consumer(... status output): the consumer must have been
+# turned away (else FATAL_ERROR FOUND), with output matching every pattern
+# after OTHER (else FATAL_ERROR OTHER and the output).
+function(expect_refused found other)
+    if(status EQUAL 0)
+        message(FATAL_ERROR "${found}")
+    endif()
+    foreach(pattern IN LISTS ARGN)
+        if(NOT output MATCHES "${pattern}")
+            message(FATAL_ERROR "${other}:\n${output}")
+        endif()
+    endforeach()
+endfunction()
+
 install_for_consumers(${work})
 foreach(file QualdenConfig.cmake QualdenConfigVersion.cmake)
     if(NOT EXISTS ${installed}/lib/cmake/Qualden/${file})
@@ -33,12 +48,9 @@ build_and_run_consumer(${work}/consumer "the consumer")
 set(root_only ${work}/root-only-toolchain.cmake)
 file(WRITE ${root_only} "include(${TOOLCHAIN})\nset(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n")
 configure_consumer(${root_only} ${work}/root-only-prefix-path status output)
-if(status EQUAL 0)
-    message(FATAL_ERROR "with CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY, CMAKE_PREFIX_PATH found the package:\n${output}")
-endif()
-if(NOT output MATCHES "Could not find a package configuration file provided by \"Qualden\"")
-    message(FATAL_ERROR "with CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY, the consumer failed for another reason:\n${output}")
-endif()
+expect_refused("with CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY, CMAKE_PREFIX_PATH found the package:\n${output}"
+    "with CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY, the consumer failed for another reason"
+    "Could not find a package configuration file provided by \"Qualden\"")
 configure_consumer(${root_only} ${work}/root-only status output -DQualden_DIR=${installed}/lib/cmake/Qualden)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "with CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY, Qualden_DIR did not find the package:\n${output}")
@@ -55,19 +67,12 @@ else()
     string(REPLACE "x86_64" "i686" other ${TOOLCHAIN})
 endif()
 configure_consumer(${other} ${work}/other-architecture status output)
-if(status EQUAL 0)
-    message(FATAL_ERROR "a consumer of another architecture found this package")
-endif()
-if(NOT output MATCHES "considered but not accepted")
-    message(FATAL_ERROR "a consumer of another architecture failed for another reason:\n${output}")
-endif()
+expect_refused("a consumer of another architecture found this package"
+    "a consumer of another architecture failed for another reason" "considered but not accepted")
 
 # A later major version promises what 1.0 does not: the version file refuses it.
 configure_consumer(${TOOLCHAIN} ${work}/wants-2.0 status output -DQUALDEN_WANTED_VERSION=2.0)
-if(status EQUAL 0)
-    message(FATAL_ERROR "a consumer asking for Qualden 2.0 found this package")
-endif()
-if(NOT output MATCHES "compatible with requested version \"2\\.0\"" OR NOT output MATCHES "considered but not accepted")
-    message(FATAL_ERROR "a consumer asking for Qualden 2.0 failed for another reason:\n${output}")
-endif()
+expect_refused("a consumer asking for Qualden 2.0 found this package"
+    "a consumer asking for Qualden 2.0 failed for another reason"
+    "compatible with requested version \"2\\.0\"" "considered but not accepted")
 message(STATUS "find_package(Qualden 1.0 CONFIG) works against the installed tree, for this architecture and 1.x only")

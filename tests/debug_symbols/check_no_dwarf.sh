@@ -8,12 +8,11 @@ cmake=$1
 readobj=$2
 build=$3
 
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-"$cmake" --install "$build" --prefix "$stage" >/dev/null
-
+# shellcheck source=installed_tree.sh
+. "$(dirname "$0")/installed_tree.sh"
 # shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+install_build "$cmake" "$build"
 
 for folder in "$build/bin" "$stage/bin"; do
     [ "$folder" = "$build/bin" ] && label=bin || label="installed bin"

@@ -10,13 +10,12 @@ readobj=$2
 pdbutil=$3
 build=$4
 
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-"$cmake" --install "$build" --prefix "$stage" >/dev/null
-bin=$stage/bin
-
+# shellcheck source=installed_tree.sh
+. "$(dirname "$0")/installed_tree.sh"
 # shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+install_build "$cmake" "$build"
+bin=$stage/bin
 
 # The GUID as the PDB prints it, from the 16 bytes of the debug directory:
 # the first three fields are stored little-endian.
