@@ -235,6 +235,31 @@ void MeasureSmallCalls(const Exports& library) {
     }
 }
 
+// One thread per item of `work` running `routine`, all let go at once and
+// told to stop after about `milliseconds` through the item's `start` and
+// `stop`, which this fills in; the seconds between go and stop.
+template <class Work>
+double RunTogether(std::vector<Work>& work, LPTHREAD_START_ROUTINE routine, DWORD milliseconds) {
+    const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    volatile LONG stop = 0;
+    std::vector<qualden::unique_handle> owned;
+    std::vector<HANDLE> handles;
+    for (auto& item : work) {
+        item.start = start.get();
+        item.stop = &stop;
+        owned.emplace_back(CreateThread(nullptr, 0, routine, &item, 0, nullptr));
+        handles.push_back(owned.back().get());
+    }
+    Sleep(20);  // all waiting at the start
+    const long long begun = bench::CounterNow();
+    SetEvent(start.get());
+    Sleep(milliseconds);
+    InterlockedExchange(&stop, 1);
+    const double seconds = bench::SecondsSince(begun);
+    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+    return seconds;
+}
+
 struct ThreadWork {
     ReturnByte returnByte;
     std::int32_t count;
@@ -259,26 +284,12 @@ DWORD WINAPI CallUntilStopped(void* context) {
 // Calls per second of `threads` threads all calling at once for about
 // `milliseconds`: every thread runs for the whole time, none alone.
 double CallRate(ReturnByte returnByte, int threads, std::int32_t count, DWORD milliseconds) {
-    const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    volatile LONG stop = 0;
     // Each thread's buffer apart from the others', so that no two share a cache line.
     std::vector<std::vector<char>> buffers(static_cast<std::size_t>(threads),
                                            std::vector<char>(static_cast<std::size_t>(count) + 8192, '\0'));
     std::vector<ThreadWork> work(static_cast<std::size_t>(threads));
-    std::vector<qualden::unique_handle> owned;
-    std::vector<HANDLE> handles;
-    for (int t = 0; t < threads; ++t) {
-        work[t] = {returnByte, count, start.get(), &stop, buffers[t].data() + 4096, 0};
-        owned.emplace_back(CreateThread(nullptr, 0, CallUntilStopped, &work[t], 0, nullptr));
-        handles.push_back(owned.back().get());
-    }
-    Sleep(20);  // all waiting at the start
-    const long long begun = bench::CounterNow();
-    SetEvent(start.get());
-    Sleep(milliseconds);
-    InterlockedExchange(&stop, 1);
-    const double seconds = bench::SecondsSince(begun);
-    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+    for (int t = 0; t < threads; ++t) work[t] = {returnByte, count, nullptr, nullptr, buffers[t].data() + 4096, 0};
+    const double seconds = RunTogether(work, CallUntilStopped, milliseconds);
     long long calls = 0;
     for (const auto& done : work) calls += done.calls;
     return static_cast<double>(calls) / seconds;
@@ -308,24 +319,10 @@ DWORD WINAPI StepUntilStopped(void* context) {
 // when each call needs such a step (a claim) and most need a second (the
 // give-back).
 double SharedStepRate(int threads, DWORD milliseconds) {
-    const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    volatile LONG stop = 0;
     alignas(64) static volatile LONG64 position = 0;
     std::vector<StepWork> work(static_cast<std::size_t>(threads));
-    std::vector<qualden::unique_handle> owned;
-    std::vector<HANDLE> handles;
-    for (auto& w : work) {
-        w = {start.get(), &stop, &position, 0};
-        owned.emplace_back(CreateThread(nullptr, 0, StepUntilStopped, &w, 0, nullptr));
-        handles.push_back(owned.back().get());
-    }
-    Sleep(20);
-    const long long begun = bench::CounterNow();
-    SetEvent(start.get());
-    Sleep(milliseconds);
-    InterlockedExchange(&stop, 1);
-    const double seconds = bench::SecondsSince(begun);
-    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+    for (auto& w : work) w = {nullptr, nullptr, &position, 0};
+    const double seconds = RunTogether(work, StepUntilStopped, milliseconds);
     long long steps = 0;
     for (const auto& w : work) steps += w.steps;
     return static_cast<double>(steps) / seconds;
