@@ -25,16 +25,6 @@ inline __m256i ScaledHigh(__m256i x) noexcept {
     return Times125(_mm256_srli_epi32(x, 32 - qualden::RandomSource::kBits));
 }
 
-// The 32-bit build has eight vector registers: there the four registers'
-// hashes are worked out one after the other, each begun only once the one
-// before it is in `values`, so that the compiler does not interleave them
-// and spill; the processor overlaps them all the same.
-inline void Sequenced([[maybe_unused]] __m256i& values, [[maybe_unused]] __m256i& block) noexcept {
-#if defined(__i386__)
-    __asm__("" : "+x"(values), "+x"(block));
-#endif
-}
-
 struct Avx2Block {
     static constexpr std::size_t kWidth = 32;
     static constexpr bool kDrawAhead = true;
@@ -43,9 +33,9 @@ struct Avx2Block {
         std::uint32_t mask;
     };
 
-    // Register i holds the counters of draws i, i + 4, ..., i + 28, so that
-    // putting its scaled byte at byte i of each lane leaves all 32 in draw
-    // order without a shuffle, across the two halves too.
+    // Register i holds the counters of draws 4i .. 4i + 3 in its low half and
+    // 16 + 4i .. 16 + 4i + 3 in its high half: two rounds of packs, which
+    // work within each half, then leave all 32 values in draw order.
     //
     // The hash begins with c ^ high for counter c. For a block's first
     // counter f, a multiple of 32, and draw r of the block that is
@@ -59,29 +49,19 @@ struct Avx2Block {
             const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(qualden::RandomSource::kFirstMultiplier));
             for (int i = 0; i < 4; ++i) {
                 const __m256i draws =
-                    _mm256_add_epi32(_mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28), _mm256_set1_epi32(i));
+                    _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19), _mm256_set1_epi32(4 * i));
                 lanes_[i] = _mm256_mullo_epi32(_mm256_xor_si256(draws, low), multiplier);
             }
         }
 
         Drawn Draw(std::uint32_t first) const noexcept {
-            __m256i block =
+            const __m256i block =
                 _mm256_set1_epi32(static_cast<int>((first ^ highBits_) * qualden::RandomSource::kFirstMultiplier));
-            // Bytes 1 and 2 are moved by the multiplier ports, which the hash
-            // leaves idle more than the shift ports: the high half of each
-            // lane brought down by a pair-wise multiply-add, and its top byte
-            // brought down within the half by a high multiply by 2^8.
-            const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-            __m256i values = _mm256_srli_epi32(ScaledHigh(_mm256_add_epi32(block, lanes_[0])), 24);
-            Sequenced(values, block);
-            values = _mm256_or_si256(
-                values, _mm256_madd_epi16(_mm256_and_si256(ScaledHigh(_mm256_add_epi32(block, lanes_[1])), top),
-                                          _mm256_set1_epi32(0x10000)));
-            Sequenced(values, block);
-            values = _mm256_or_si256(values, _mm256_mulhi_epu16(ScaledHigh(_mm256_add_epi32(block, lanes_[2])),
-                                                                _mm256_set1_epi32(0x1000000)));
-            Sequenced(values, block);
-            values = _mm256_or_si256(values, _mm256_and_si256(ScaledHigh(_mm256_add_epi32(block, lanes_[3])), top));
+            const auto scaled = [&](int i) {
+                return _mm256_srli_epi32(ScaledHigh(_mm256_add_epi32(block, lanes_[i])), 24);
+            };
+            const __m256i values = _mm256_packus_epi16(_mm256_packus_epi32(scaled(0), scaled(1)),
+                                                       _mm256_packus_epi32(scaled(2), scaled(3)));
             // With bit 5 set the letters are 97..122, which adding 5 moves to
             // the signed bytes above 101; the other values land below it.
             const __m256i folded = _mm256_or_si256(values, _mm256_set1_epi8(0x20));

@@ -80,21 +80,20 @@ template <class Block>
                                                              std::uint32_t stop, std::uint8_t* next) noexcept {
     constexpr std::uint32_t kWidth = Block::kWidth;
     if constexpr (Block::kDrawAhead) {
-        // Two blocks a turn, each drawn a block or more ahead of its store,
-        // so that hashes overlap the compaction before them. The counter
-        // passes through an empty asm at the end of each turn: otherwise the
-        // compiler trades it for a count of the blocks left, and the 32-bit
-        // build keeps both on the stack.
+        // Each block is drawn while the one before it is stored, so that its
+        // hashes overlap that compaction. One block a turn: two, with one
+        // more block's values live, made the 32-bit build's eight vector
+        // registers spill. The counter passes through an empty asm at the
+        // end of each turn: otherwise the compiler trades it for a count of
+        // the blocks left, and the 32-bit build keeps both on the stack.
         auto drawn = span.Draw(first);
-        while (stop - first >= 2 * kWidth) {
-            const auto second = span.Draw(first + kWidth);
+        for (first += kWidth; first != stop; first += kWidth) {
+            const auto ahead = span.Draw(first);
             next += Block::Store(drawn, drawn.mask, next);
-            drawn = span.Draw(first + 2 * kWidth);
-            next += Block::Store(second, second.mask, next);
-            first += 2 * kWidth;
+            drawn = ahead;
             __asm__("" : "+r"(first));
         }
-        if (first != stop) next += Block::Store(drawn, drawn.mask, next);
+        next += Block::Store(drawn, drawn.mask, next);
     } else {
         do {
             const auto drawn = span.Draw(first);
