@@ -299,29 +299,33 @@ struct StepWork {
     HANDLE start;
     const volatile LONG* stop;
     volatile LONG64* position;
+    bool giveBack;
     long long steps;
 };
 
+// A claim of 100 positions, and with giveBack the compare-exchange that
+// returns 40 of them when no other claim came after it, as a call does.
 DWORD WINAPI StepUntilStopped(void* context) {
     auto& work = *static_cast<StepWork*>(context);
     WaitForSingleObject(work.start, INFINITE);
     long long steps = 0;
     while (*work.stop == 0) {
-        InterlockedExchangeAdd64(work.position, 100);
+        const LONG64 first = InterlockedExchangeAdd64(work.position, 100);
+        if (work.giveBack) InterlockedCompareExchange64(work.position, first + 60, first + 100);
         ++steps;
     }
     work.steps = steps;
     return 0;
 }
 
-// Steps per second of `threads` threads all adding to one shared 64-bit
-// position for about `milliseconds`: what the calls' total is bounded by
-// when each call needs such a step (a claim) and most need a second (the
-// give-back).
-double SharedStepRate(int threads, DWORD milliseconds) {
+// Claims per second of `threads` threads all claiming from one shared 64-bit
+// position for about `milliseconds`, each claim alone or followed by its
+// give-back: what the calls' total is bounded by, as each call takes a claim
+// and most take a give-back.
+double SharedStepRate(int threads, bool giveBack, DWORD milliseconds) {
     alignas(64) static volatile LONG64 position = 0;
     std::vector<StepWork> work(static_cast<std::size_t>(threads));
-    for (auto& w : work) w = {nullptr, nullptr, &position, 0};
+    for (auto& w : work) w = {nullptr, nullptr, &position, giveBack, 0};
     const double seconds = RunTogether(work, StepUntilStopped, milliseconds);
     long long steps = 0;
     for (const auto& w : work) steps += w.steps;
@@ -364,26 +368,37 @@ void MeasureThreads(const Exports& library) {
             Format("%.2f", bench::SpreadOf(ratios), "x"), c.goal);
     }
 
-    // The bound of the first row: the same threads doing nothing but the
-    // step every call takes on the one shared position.
-    std::vector<double> stepRates;
-    std::vector<double> singleRates;
-    std::vector<double> ratios;
-    for (int repeat = 0; repeat < 5; ++repeat) {
-        const double single = CallRate(library.returnByte, 1, 16, kMilliseconds);
-        const double steps = SharedStepRate(threads, kMilliseconds);
-        singleRates.push_back(single);
-        stepRates.push_back(steps);
-        ratios.push_back(steps / single);
+    // The bounds of the first row: the same threads doing nothing but the
+    // steps the calls take on the one shared position.
+    struct Bound {
+        bool giveBack;
+        const char* steps;
+        const char* unit;
+    };
+    const Bound bounds[] = {
+        {false, "a locked add", " M adds/s"},
+        {true, "a call's two steps, a locked add and the compare-exchange that gives part back,", " M pairs/s"},
+    };
+    for (const auto& bound : bounds) {
+        std::vector<double> stepRates;
+        std::vector<double> singleRates;
+        std::vector<double> ratios;
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            const double single = CallRate(library.returnByte, 1, 16, kMilliseconds);
+            const double steps = SharedStepRate(threads, bound.giveBack, kMilliseconds);
+            singleRates.push_back(single);
+            stepRates.push_back(steps);
+            ratios.push_back(steps / single);
+        }
+        char measure[240];
+        std::snprintf(measure, sizeof measure,
+                      "%d threads doing only %s on one shared position for %lu ms, total vs one thread calling "
+                      "TestReturnByte(16)",
+                      threads, bound.steps, static_cast<unsigned long>(kMilliseconds));
+        Row(measure, Format("%.2f", bench::SpreadOf(stepRates).Times(1e-6), bound.unit),
+            Format("%.2f", bench::SpreadOf(singleRates).Times(1e-6), " M calls/s"),
+            Format("%.2f", bench::SpreadOf(ratios), "x"), "(the bound)");
     }
-    char measure[200];
-    std::snprintf(measure, sizeof measure,
-                  "%d threads doing only a locked add on one shared position for %lu ms, total vs one thread calling "
-                  "TestReturnByte(16)",
-                  threads, static_cast<unsigned long>(kMilliseconds));
-    Row(measure, Format("%.2f", bench::SpreadOf(stepRates).Times(1e-6), " M adds/s"),
-        Format("%.2f", bench::SpreadOf(singleRates).Times(1e-6), " M calls/s"),
-        Format("%.2f", bench::SpreadOf(ratios), "x"), "(the bound)");
 }
 
 // The letters of the sequence from its start, made here by the core as the
