@@ -27,6 +27,17 @@ inline void RunAddChain() noexcept {
 }
 static_assert(kAddsPerRound == 32, "the .rept count above");
 
+// Waits about `cycles` core cycles, one dependent add a cycle, touching no memory.
+inline void SpinCycles(std::uint32_t cycles) noexcept {
+    std::uintptr_t left = cycles;
+    if (left == 0) return;
+    __asm__ volatile(
+        "1:\n"
+        "dec %0\n"
+        "jnz 1b\n"
+        : "+r"(left));
+}
+
 // Core cycles per second, given a clock that returns seconds: the median of a
 // few chains of about a millisecond, so that one preempted chain does not count.
 template <class Now>

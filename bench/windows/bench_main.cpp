@@ -169,10 +169,9 @@ void MeasureCycles(const Exports& library) {
     std::vector<double> careful;
     library.returnByte(kLetters, buffer.data());
     for (int round = 0; round < kCycleRounds; ++round) {
-        const auto now = [] { return static_cast<double>(bench::CounterNow()) / bench::CounterFrequency(); };
         double oursSeconds = 0;
         double carefulSeconds = 0;
-        const double hz = bench::CoreCyclesPerSecondAround(now, [&] {
+        const double hz = bench::CoreCyclesPerSecondAround(bench::SecondsNow, [&] {
             long long start = bench::CounterNow();
             library.returnByte(kLetters, buffer.data());
             oursSeconds = bench::SecondsSince(start);
@@ -300,18 +299,23 @@ struct StepWork {
     const volatile LONG* stop;
     volatile LONG64* position;
     bool giveBack;
+    std::uint32_t pauseCycles;
     long long steps;
 };
 
-// A claim of 100 positions, and with giveBack the compare-exchange that
-// returns 40 of them when no other claim came after it, as a call does.
+// A claim of 100 positions, and with giveBack, after a pause of pauseCycles,
+// the compare-exchange that returns 40 of them when no other claim came
+// after it, as a call does.
 DWORD WINAPI StepUntilStopped(void* context) {
     auto& work = *static_cast<StepWork*>(context);
     WaitForSingleObject(work.start, INFINITE);
     long long steps = 0;
     while (*work.stop == 0) {
         const LONG64 first = InterlockedExchangeAdd64(work.position, 100);
-        if (work.giveBack) InterlockedCompareExchange64(work.position, first + 60, first + 100);
+        if (work.giveBack) {
+            bench::SpinCycles(work.pauseCycles);
+            InterlockedCompareExchange64(work.position, first + 60, first + 100);
+        }
         ++steps;
     }
     work.steps = steps;
@@ -321,11 +325,11 @@ DWORD WINAPI StepUntilStopped(void* context) {
 // Claims per second of `threads` threads all claiming from one shared 64-bit
 // position for about `milliseconds`, each claim alone or followed by its
 // give-back: what the calls' total is bounded by, as each call takes a claim
-// and most take a give-back.
-double SharedStepRate(int threads, bool giveBack, DWORD milliseconds) {
+// and most take a give-back, with its letters between them.
+double SharedStepRate(int threads, bool giveBack, std::uint32_t pauseCycles, DWORD milliseconds) {
     alignas(64) static volatile LONG64 position = 0;
     std::vector<StepWork> work(static_cast<std::size_t>(threads));
-    for (auto& w : work) w = {nullptr, nullptr, &position, giveBack, 0};
+    for (auto& w : work) w = {nullptr, nullptr, &position, giveBack, pauseCycles, 0};
     const double seconds = RunTogether(work, StepUntilStopped, milliseconds);
     long long steps = 0;
     for (const auto& w : work) steps += w.steps;
@@ -369,23 +373,29 @@ void MeasureThreads(const Exports& library) {
     }
 
     // The bounds of the first row: the same threads doing nothing but the
-    // steps the calls take on the one shared position.
+    // steps the calls take on the one shared position. Back to back, both
+    // steps find the position's cache line still on their core; with a
+    // call's worth of work between them, as in a call, each step waits for it.
     struct Bound {
         bool giveBack;
+        bool paused;
         const char* steps;
         const char* unit;
     };
     const Bound bounds[] = {
-        {false, "a locked add", " M adds/s"},
-        {true, "a call's two steps, a locked add and the compare-exchange that gives part back,", " M pairs/s"},
+        {false, false, "a locked add", " M adds/s"},
+        {true, false, "a claim (a locked add) and its give-back (a compare-exchange) back to back", " M pairs/s"},
+        {true, true, "a claim and its give-back with a pause as long as one call between them", " M pairs/s"},
     };
+    const double hz = bench::CoreCyclesPerSecond(bench::SecondsNow);
     for (const auto& bound : bounds) {
         std::vector<double> stepRates;
         std::vector<double> singleRates;
         std::vector<double> ratios;
         for (int repeat = 0; repeat < 5; ++repeat) {
             const double single = CallRate(library.returnByte, 1, 16, kMilliseconds);
-            const double steps = SharedStepRate(threads, bound.giveBack, kMilliseconds);
+            const auto pause = bound.paused ? static_cast<std::uint32_t>(hz / single) : 0u;
+            const double steps = SharedStepRate(threads, bound.giveBack, pause, kMilliseconds);
             singleRates.push_back(single);
             stepRates.push_back(steps);
             ratios.push_back(steps / single);

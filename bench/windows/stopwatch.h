@@ -24,6 +24,9 @@ inline long long CounterNow() {
 
 inline double SecondsSince(long long start) { return static_cast<double>(CounterNow() - start) / CounterFrequency(); }
 
+// The counter in seconds, the clock that the core's clock is timed by.
+inline double SecondsNow() { return static_cast<double>(CounterNow()) / CounterFrequency(); }
+
 // Seconds of one run of each of `a` and `b`, taken in turns so that both see
 // the same state of the machine, over `repeats` pairs.
 template <class A, class B>
