@@ -115,11 +115,11 @@ using LetterLoop = void (*)(std::int32_t, char*);
 struct Baseline {
     const char* name;
     LetterLoop loop;
-    const char* goal;
+    const char* goal;  // null: the goal of the level the letters run at
 };
 
 const Baseline kBaselines[] = {
-    {"the careful loop (xoshiro128++, floor(r*125), rejection, branch-free store)", CarefulCall, ">= 7x"},
+    {"the careful loop (xoshiro128++, floor(r*125), rejection, branch-free store)", CarefulCall, nullptr},
     {"memset of the same buffer", MemsetCall, "(report)"},
     {"the 6-bit loop (one 6-bit value per word, >= 52 rejected)", SixBitCall, "(report)"},
     {"std::mt19937 with uniform_int_distribution(0, 51)", Mt19937Call, "(report)"},
@@ -127,8 +127,20 @@ const Baseline kBaselines[] = {
     {"RtlGenRandom bytes, < 208 mapped by % 52", GenRandomCall, "(report)"},
 };
 
-// `baselines` of kBaselines, from the first.
-void MeasureLetters(const Exports& library, std::size_t baselines) {
+// What the letters must reach against the careful loop at `level`.
+const char* CarefulGoal(qualden::SimdLevel level) {
+    switch (level) {
+        case qualden::SimdLevel::Avx512:
+            return ">= 15x";
+        case qualden::SimdLevel::Avx2:
+            return ">= 7x";
+        default:
+            return "(report)";
+    }
+}
+
+// `baselines` of kBaselines, from the first, for letters that run at `level`.
+void MeasureLetters(const Exports& library, std::size_t baselines, qualden::SimdLevel level) {
     std::vector<char> buffer(kLetters + 1, '\0');
     char* payload = buffer.data();
     struct Export {
@@ -144,6 +156,7 @@ void MeasureLetters(const Exports& library, std::size_t baselines) {
     for (const auto& ours : exports) {
         for (std::size_t b = 0; b < baselines; ++b) {
             const Baseline& baseline = kBaselines[b];
+            const char* const goal = baseline.goal != nullptr ? baseline.goal : CarefulGoal(level);
             baseline.loop(kLetters, payload);  // first touches of the pages
             ours.call(kLetters, payload);
             const auto times = bench::TimePairs(
@@ -151,12 +164,12 @@ void MeasureLetters(const Exports& library, std::size_t baselines) {
             ours.call(kLetters, payload);
             const std::string measure = std::string(ours.name) + "(1,000,000) vs " + baseline.name;
             if (!qualden_test::AllLetters(payload, kLetters)) {
-                Row(measure, "not letters", "", "", baseline.goal);
+                Row(measure, "not letters", "", "", goal);
                 continue;
             }
             Row(measure, Format("%.0f", times.first.Into(kLetters / 1e6), " M/s"),
                 Format("%.0f", times.second.Into(kLetters / 1e6), " M/s"), Format("%.2f", times.ratio.Into(1.0), "x"),
-                baseline.goal);
+                goal);
         }
     }
 }
@@ -693,9 +706,9 @@ int main(int argc, char** argv) {
     std::printf("| measure | Qualden | baseline | ratio | goal |\n|---|---|---|---|---|\n");
     if (Wanted(argc, argv, "contention")) MeasureContention(exports);
     if (Wanted(argc, argv, "letters")) {
-        MeasureLetters(exports, std::size(kBaselines));
+        MeasureLetters(exports, std::size(kBaselines), level);
     } else if (Wanted(argc, argv, "careful")) {
-        MeasureLetters(exports, 1);
+        MeasureLetters(exports, 1, level);
     }
     if (Wanted(argc, argv, "cycles")) MeasureCycles(exports);
     if (Wanted(argc, argv, "small")) MeasureSmallCalls(exports);
