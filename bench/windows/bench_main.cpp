@@ -2,6 +2,7 @@
 // the figures as a table: each one a ratio, never a pass or fail.
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <climits>
 #include <cstdint>
@@ -310,24 +311,25 @@ double CallRate(ReturnByte returnByte, int threads, std::int32_t count, DWORD mi
 struct StepWork {
     HANDLE start;
     const volatile LONG* stop;
-    volatile LONG64* position;
+    std::atomic<std::uint64_t>* position;
     bool giveBack;
     std::uint32_t pauseCycles;
     long long steps;
 };
 
 // A claim of 100 positions, and with giveBack, after a pause of pauseCycles,
-// the compare-exchange that returns 40 of them when no other claim came
-// after it, as a call does.
+// the give-back of 40 of them when no other claim came after it: the
+// library's own steps, as a call takes them.
 DWORD WINAPI StepUntilStopped(void* context) {
     auto& work = *static_cast<StepWork*>(context);
     WaitForSingleObject(work.start, INFINITE);
     long long steps = 0;
     while (*work.stop == 0) {
-        const LONG64 first = InterlockedExchangeAdd64(work.position, 100);
+        qualden::RandomSource source(*work.position);
+        const std::uint64_t first = source.Claim(100);
         if (work.giveBack) {
             bench::SpinCycles(work.pauseCycles);
-            InterlockedCompareExchange64(work.position, first + 60, first + 100);
+            source.GiveBack(first + 100, first + 60);
         }
         ++steps;
     }
@@ -340,7 +342,7 @@ DWORD WINAPI StepUntilStopped(void* context) {
 // give-back: what the calls' total is bounded by, as each call takes a claim
 // and most take a give-back, with its letters between them.
 double SharedStepRate(int threads, bool giveBack, std::uint32_t pauseCycles, DWORD milliseconds) {
-    alignas(64) static volatile LONG64 position = 0;
+    alignas(64) static std::atomic<std::uint64_t> position{0};
     std::vector<StepWork> work(static_cast<std::size_t>(threads));
     for (auto& w : work) w = {nullptr, nullptr, &position, giveBack, pauseCycles, 0};
     const double seconds = RunTogether(work, StepUntilStopped, milliseconds);
@@ -396,8 +398,8 @@ void MeasureThreads(const Exports& library) {
         const char* unit;
     };
     const Bound bounds[] = {
-        {false, false, "a locked add", " M adds/s"},
-        {true, false, "a claim (a locked add) and its give-back (a compare-exchange) back to back", " M pairs/s"},
+        {false, false, "a claim", " M claims/s"},
+        {true, false, "a claim and its give-back back to back", " M pairs/s"},
         {true, true, "a claim and its give-back with a pause as long as one call between them", " M pairs/s"},
     };
     const double hz = bench::CoreCyclesPerSecond(bench::SecondsNow);
