@@ -248,19 +248,40 @@ void MeasureSmallCalls(const Exports& library) {
     }
 }
 
-// One thread per item of `work` running `routine`, all let go at once and
-// told to stop after about `milliseconds` through the item's `start` and
-// `stop`, which this fills in; the seconds between go and stop.
 template <class Work>
-double RunTogether(std::vector<Work>& work, LPTHREAD_START_ROUTINE routine, DWORD milliseconds) {
+struct RunningThread {
+    Work* work;
+    HANDLE start;
+    const volatile LONG* stop;
+    long long steps;
+};
+
+template <class Work>
+DWORD WINAPI StepUntilStopped(void* context) {
+    auto& thread = *static_cast<RunningThread<Work>*>(context);
+    WaitForSingleObject(thread.start, INFINITE);
+    long long steps = 0;
+    while (*thread.stop == 0) {
+        thread.work->Step();
+        ++steps;
+    }
+    thread.steps = steps;
+    return 0;
+}
+
+// One thread per item of `work`, all let go at once and stopped after about
+// `milliseconds`, each taking its item's Step() over and over: every thread
+// runs for the whole time, none alone. The steps per second of them all.
+template <class Work>
+double RateTogether(std::vector<Work>& work, DWORD milliseconds) {
     const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     volatile LONG stop = 0;
+    std::vector<RunningThread<Work>> threads;
+    for (auto& item : work) threads.push_back({&item, start.get(), &stop, 0});
     std::vector<qualden::unique_handle> owned;
     std::vector<HANDLE> handles;
-    for (auto& item : work) {
-        item.start = start.get();
-        item.stop = &stop;
-        owned.emplace_back(CreateThread(nullptr, 0, routine, &item, 0, nullptr));
+    for (auto& thread : threads) {
+        owned.emplace_back(CreateThread(nullptr, 0, StepUntilStopped<Work>, &thread, 0, nullptr));
         handles.push_back(owned.back().get());
     }
     Sleep(20);  // all waiting at the start
@@ -270,72 +291,43 @@ double RunTogether(std::vector<Work>& work, LPTHREAD_START_ROUTINE routine, DWOR
     InterlockedExchange(&stop, 1);
     const double seconds = bench::SecondsSince(begun);
     WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
-    return seconds;
+    long long steps = 0;
+    for (const auto& thread : threads) steps += thread.steps;
+    return static_cast<double>(steps) / seconds;
 }
 
-struct ThreadWork {
+struct Calling {
     ReturnByte returnByte;
     std::int32_t count;
-    HANDLE start;
-    const volatile LONG* stop;
     char* buffer;
-    long long calls;
+    void Step() const { returnByte(count, buffer); }
 };
 
-DWORD WINAPI CallUntilStopped(void* context) {
-    auto& work = *static_cast<ThreadWork*>(context);
-    WaitForSingleObject(work.start, INFINITE);
-    long long calls = 0;
-    while (*work.stop == 0) {
-        work.returnByte(work.count, work.buffer);
-        ++calls;
-    }
-    work.calls = calls;
-    return 0;
-}
-
-// Calls per second of `threads` threads all calling at once for about
-// `milliseconds`: every thread runs for the whole time, none alone.
+// Calls per second of `threads` threads all calling at once for about `milliseconds`.
 double CallRate(ReturnByte returnByte, int threads, std::int32_t count, DWORD milliseconds) {
     // Each thread's buffer apart from the others', so that no two share a cache line.
     std::vector<std::vector<char>> buffers(static_cast<std::size_t>(threads),
                                            std::vector<char>(static_cast<std::size_t>(count) + 8192, '\0'));
-    std::vector<ThreadWork> work(static_cast<std::size_t>(threads));
-    for (int t = 0; t < threads; ++t) work[t] = {returnByte, count, nullptr, nullptr, buffers[t].data() + 4096, 0};
-    const double seconds = RunTogether(work, CallUntilStopped, milliseconds);
-    long long calls = 0;
-    for (const auto& done : work) calls += done.calls;
-    return static_cast<double>(calls) / seconds;
+    std::vector<Calling> work;
+    for (auto& buffer : buffers) work.push_back({returnByte, count, buffer.data() + 4096});
+    return RateTogether(work, milliseconds);
 }
-
-struct StepWork {
-    HANDLE start;
-    const volatile LONG* stop;
-    std::atomic<std::uint64_t>* position;
-    bool giveBack;
-    std::uint32_t pauseCycles;
-    long long steps;
-};
 
 // A claim of 100 positions, and with giveBack, after a pause of pauseCycles,
 // the give-back of 40 of them when no other claim came after it: the
 // library's own steps, as a call takes them.
-DWORD WINAPI StepUntilStopped(void* context) {
-    auto& work = *static_cast<StepWork*>(context);
-    WaitForSingleObject(work.start, INFINITE);
-    long long steps = 0;
-    while (*work.stop == 0) {
-        qualden::RandomSource source(*work.position);
+struct Claiming {
+    std::atomic<std::uint64_t>* position;
+    bool giveBack;
+    std::uint32_t pauseCycles;
+    void Step() const {
+        qualden::RandomSource source(*position);
         const std::uint64_t first = source.Claim(100);
-        if (work.giveBack) {
-            bench::SpinCycles(work.pauseCycles);
-            source.GiveBack(first + 100, first + 60);
-        }
-        ++steps;
+        if (!giveBack) return;
+        bench::SpinCycles(pauseCycles);
+        source.GiveBack(first + 100, first + 60);
     }
-    work.steps = steps;
-    return 0;
-}
+};
 
 // Claims per second of `threads` threads all claiming from one shared 64-bit
 // position for about `milliseconds`, each claim alone or followed by its
@@ -343,12 +335,8 @@ DWORD WINAPI StepUntilStopped(void* context) {
 // and most take a give-back, with its letters between them.
 double SharedStepRate(int threads, bool giveBack, std::uint32_t pauseCycles, DWORD milliseconds) {
     alignas(64) static std::atomic<std::uint64_t> position{0};
-    std::vector<StepWork> work(static_cast<std::size_t>(threads));
-    for (auto& w : work) w = {nullptr, nullptr, &position, giveBack, pauseCycles, 0};
-    const double seconds = RunTogether(work, StepUntilStopped, milliseconds);
-    long long steps = 0;
-    for (const auto& w : work) steps += w.steps;
-    return static_cast<double>(steps) / seconds;
+    std::vector<Claiming> work(static_cast<std::size_t>(threads), Claiming{&position, giveBack, pauseCycles});
+    return RateTogether(work, milliseconds);
 }
 
 void MeasureThreads(const Exports& library) {
