@@ -4,12 +4,8 @@
 
 namespace qualden {
 
-namespace {
-
-// The system's own copy of the environment, which a SetEnvironmentVariable
-// after the C run-time started still reaches, unlike the run-time's copy.
-// The caller's last error stays as it was: a missing variable would set it.
 std::optional<SimdLevel> LevelCapOfThisProcess() noexcept {
+    // A missing variable would set the last error.
     const DWORD lastError = GetLastError();
     wchar_t value[8];
     const DWORD length = GetEnvironmentVariableW(L"QUALDEN_CPU_LEVEL", value, static_cast<DWORD>(std::size(value)));
@@ -18,8 +14,6 @@ std::optional<SimdLevel> LevelCapOfThisProcess() noexcept {
     if (length == 0 || length >= std::size(value)) return std::nullopt;
     return LevelNamed({value, length});
 }
-
-}  // namespace
 
 FillKernel CappedKernel() noexcept { return ChosenKernel(LevelCapOfThisProcess); }
 

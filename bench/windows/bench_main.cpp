@@ -29,21 +29,15 @@
 #include "pe_image.h"
 #include "processor.h"
 #include "letter_fill.h"
+#include "letter_level_cap.h"
 #include "program_paths.h"
 #include "qualden_catch.h"
 #include "stopwatch.h"
 
 namespace {
 
-using ReturnStr = std::int32_t(WINAPI*)(std::int32_t, char**);
-using ReturnByte = std::int32_t(WINAPI*)(std::int32_t, char*);
-using AddNum = std::int32_t(WINAPI*)(std::int32_t, std::int32_t);
-
-struct Exports {
-    ReturnStr returnStr;
-    ReturnByte returnByte;
-    AddNum addNum;
-};
+using ReturnByte = decltype(&TestReturnByte);
+using AddNum = decltype(&TestAddNum);
 
 constexpr std::int32_t kLetters = 1'000'000;
 constexpr int kLetterRepeats = 15;
@@ -113,6 +107,33 @@ std::string Format(const char* format, const bench::Spread& spread, const char* 
 
 using LetterLoop = void (*)(std::int32_t, char*);
 
+// The two letter exports as loops of the same shape as the baselines.
+struct LetterExport {
+    const char* name;
+    LetterLoop call;
+};
+const LetterExport kLetterExports[] = {
+    {"TestReturnStr", [](std::int32_t n, char* out) { qualden_test::Library().returnStr(n, &out); }},
+    {"TestReturnByte", [](std::int32_t n, char* out) { qualden_test::Library().returnByte(n, out); }},
+};
+
+// The counts of a run of calls that each ask for least .. least + kinds - 1
+// letters, in turn.
+class CountsInTurn {
+public:
+    CountsInTurn(std::int32_t least, std::int32_t kinds) noexcept : least_(least), kinds_(kinds) {}
+    std::int32_t Next() noexcept {
+        const std::int32_t n = least_ + kind_;
+        kind_ = kind_ + 1 == kinds_ ? 0 : kind_ + 1;
+        return n;
+    }
+
+private:
+    std::int32_t least_;
+    std::int32_t kinds_;
+    std::int32_t kind_ = 0;
+};
+
 struct Baseline {
     const char* name;
     LetterLoop loop;
@@ -141,20 +162,10 @@ const char* CarefulGoal(qualden::SimdLevel level) {
 }
 
 // `baselines` of kBaselines, from the first, for letters that run at `level`.
-void MeasureLetters(const Exports& library, std::size_t baselines, qualden::SimdLevel level) {
+void MeasureLetters(std::size_t baselines, qualden::SimdLevel level) {
     std::vector<char> buffer(kLetters + 1, '\0');
     char* payload = buffer.data();
-    struct Export {
-        const char* name;
-        LetterLoop call;
-    };
-    static Exports bound;
-    bound = library;
-    const Export exports[] = {
-        {"TestReturnStr", [](std::int32_t n, char* out) { bound.returnStr(n, &out); }},
-        {"TestReturnByte", [](std::int32_t n, char* out) { bound.returnByte(n, out); }},
-    };
-    for (const auto& ours : exports) {
+    for (const auto& ours : kLetterExports) {
         for (std::size_t b = 0; b < baselines; ++b) {
             const Baseline& baseline = kBaselines[b];
             const char* const goal = baseline.goal != nullptr ? baseline.goal : CarefulGoal(level);
@@ -177,17 +188,18 @@ void MeasureLetters(const Exports& library, std::size_t baselines, qualden::Simd
 
 // Core cycles per letter of TestReturnByte and of the careful loop, each
 // round with the clock measured around it.
-void MeasureCycles(const Exports& library) {
+void MeasureCycles() {
+    const auto returnByte = qualden_test::Library().returnByte;
     std::vector<char> buffer(kLetters + 1, '\0');
     std::vector<double> ours;
     std::vector<double> careful;
-    library.returnByte(kLetters, buffer.data());
+    returnByte(kLetters, buffer.data());
     for (int round = 0; round < kCycleRounds; ++round) {
         double oursSeconds = 0;
         double carefulSeconds = 0;
         const double hz = bench::CoreCyclesPerSecondAround(bench::SecondsNow, [&] {
             long long start = bench::CounterNow();
-            library.returnByte(kLetters, buffer.data());
+            returnByte(kLetters, buffer.data());
             oursSeconds = bench::SecondsSince(start);
             start = bench::CounterNow();
             CarefulCall(kLetters, buffer.data());
@@ -202,18 +214,8 @@ void MeasureCycles(const Exports& library) {
         Format("%.2f", cycles.ratio, "x"), "(report)");
 }
 
-void MeasureSmallCalls(const Exports& library) {
+void MeasureSmallCalls() {
     char buffer[80] = {};
-    static Exports bound;
-    bound = library;
-    struct Export {
-        const char* name;
-        LetterLoop call;
-    };
-    const Export exports[] = {
-        {"TestReturnStr", [](std::int32_t n, char* out) { bound.returnStr(n, &out); }},
-        {"TestReturnByte", [](std::int32_t n, char* out) { bound.returnByte(n, out); }},
-    };
     // Counts the calls take in turn: one count, or 2, 3 and 4 letters.
     struct Counts {
         std::int32_t least;
@@ -221,15 +223,14 @@ void MeasureSmallCalls(const Exports& library) {
         const char* name;
     };
     const Counts counts[] = {{1, 1, "1"}, {2, 3, "2 to 4"}, {16, 1, "16"}, {64, 1, "64"}};
-    for (const auto& ours : exports) {
+    for (const auto& ours : kLetterExports) {
         for (const auto& count : counts) {
             LetterLoop volatile careful = CarefulCall;
             LetterLoop volatile call = ours.call;
             const auto many = [&](LetterLoop volatile& loop) {
-                std::int32_t kind = 0;
+                CountsInTurn counts(count.least, count.kinds);
                 for (int i = 0; i < kSmallCalls; ++i) {
-                    const std::int32_t n = count.least + kind;
-                    kind = kind + 1 == count.kinds ? 0 : kind + 1;
+                    const std::int32_t n = counts.Next();
                     buffer[n] = '\0';
                     loop(n, buffer);
                 }
@@ -253,27 +254,34 @@ struct RunningThread {
     Work* work;
     HANDLE start;
     const volatile LONG* stop;
-    long long steps;
+    long long done;
 };
 
 template <class Work>
 DWORD WINAPI StepUntilStopped(void* context) {
     auto& thread = *static_cast<RunningThread<Work>*>(context);
+    // A copy on this thread's stack: the items lie side by side, and a step
+    // that writes to its item would share a cache line with the next one's.
+    Work work = *thread.work;
     WaitForSingleObject(thread.start, INFINITE);
-    long long steps = 0;
-    while (*thread.stop == 0) {
-        thread.work->Step();
-        ++steps;
-    }
-    thread.steps = steps;
+    long long done = 0;
+    while (*thread.stop == 0) done += work.Step();
+    thread.done = done;
     return 0;
 }
 
+// What the threads of RunTogether did between go and stop.
+struct DoneTogether {
+    long long done;  // the sum of what their steps returned
+    double seconds;
+    double Rate() const { return static_cast<double>(done) / seconds; }
+};
+
 // One thread per item of `work`, all let go at once and stopped after about
 // `milliseconds`, each taking its item's Step() over and over: every thread
-// runs for the whole time, none alone. The steps per second of them all.
+// runs for the whole time, none alone.
 template <class Work>
-double RateTogether(std::vector<Work>& work, DWORD milliseconds) {
+DoneTogether RunTogether(std::vector<Work>& work, DWORD milliseconds) {
     const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     volatile LONG stop = 0;
     std::vector<RunningThread<Work>> threads;
@@ -291,26 +299,38 @@ double RateTogether(std::vector<Work>& work, DWORD milliseconds) {
     InterlockedExchange(&stop, 1);
     const double seconds = bench::SecondsSince(begun);
     WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
-    long long steps = 0;
-    for (const auto& thread : threads) steps += thread.steps;
-    return static_cast<double>(steps) / seconds;
+    long long done = 0;
+    for (const auto& thread : threads) done += thread.done;
+    return {done, seconds};
 }
 
-struct Calling {
-    ReturnByte returnByte;
-    std::int32_t count;
+// Calls of TestReturnByte for counts in turn, each step one call: the letters it got.
+struct Taking {
+    CountsInTurn counts;
     char* buffer;
-    void Step() const { returnByte(count, buffer); }
+    long long Step() {
+        const std::int32_t n = counts.Next();
+        buffer[n] = '\0';
+        qualden_test::Library().returnByte(n, buffer);
+        return n;
+    }
 };
 
-// Calls per second of `threads` threads all calling at once for about `milliseconds`.
-double CallRate(ReturnByte returnByte, int threads, std::int32_t count, DWORD milliseconds) {
+// What `threads` threads calling TestReturnByte at once for about
+// `milliseconds` did, each asking for least .. least + kinds - 1 letters in turn.
+DoneTogether TakeTogether(int threads, std::int32_t least, std::int32_t kinds, DWORD milliseconds) {
     // Each thread's buffer apart from the others', so that no two share a cache line.
     std::vector<std::vector<char>> buffers(static_cast<std::size_t>(threads),
-                                           std::vector<char>(static_cast<std::size_t>(count) + 8192, '\0'));
-    std::vector<Calling> work;
-    for (auto& buffer : buffers) work.push_back({returnByte, count, buffer.data() + 4096});
-    return RateTogether(work, milliseconds);
+                                           std::vector<char>(static_cast<std::size_t>(least + kinds) + 8192, '\0'));
+    std::vector<Taking> work;
+    for (auto& buffer : buffers) work.push_back({CountsInTurn(least, kinds), buffer.data() + 4096});
+    return RunTogether(work, milliseconds);
+}
+
+// Calls per second of `threads` threads all calling TestReturnByte(count) at
+// once for about `milliseconds`.
+double CallRate(int threads, std::int32_t count, DWORD milliseconds) {
+    return TakeTogether(threads, count, 1, milliseconds).Rate() / count;
 }
 
 // A claim of 100 positions, and with giveBack, after a pause of pauseCycles,
@@ -320,12 +340,14 @@ struct Claiming {
     std::atomic<std::uint64_t>* position;
     bool giveBack;
     std::uint32_t pauseCycles;
-    void Step() const {
+    long long Step() const {
         qualden::RandomSource source(*position);
         const std::uint64_t first = source.Claim(100);
-        if (!giveBack) return;
-        bench::SpinCycles(pauseCycles);
-        source.GiveBack(first + 100, first + 60);
+        if (giveBack) {
+            bench::SpinCycles(pauseCycles);
+            source.GiveBack(first + 100, first + 60);
+        }
+        return 1;
     }
 };
 
@@ -336,10 +358,10 @@ struct Claiming {
 double SharedStepRate(int threads, bool giveBack, std::uint32_t pauseCycles, DWORD milliseconds) {
     alignas(64) static std::atomic<std::uint64_t> position{0};
     std::vector<Claiming> work(static_cast<std::size_t>(threads), Claiming{&position, giveBack, pauseCycles});
-    return RateTogether(work, milliseconds);
+    return RunTogether(work, milliseconds).Rate();
 }
 
-void MeasureThreads(const Exports& library) {
+void MeasureThreads() {
     SYSTEM_INFO system;
     GetSystemInfo(&system);
     const int threads = std::min<int>(8, static_cast<int>(system.dwNumberOfProcessors));
@@ -357,10 +379,10 @@ void MeasureThreads(const Exports& library) {
         std::vector<double> singleRates;
         std::vector<double> totalRates;
         std::vector<double> ratios;
-        CallRate(library.returnByte, threads, c.count, kMilliseconds / 3);
+        CallRate(threads, c.count, kMilliseconds / 3);
         for (int repeat = 0; repeat < 5; ++repeat) {
-            const double single = CallRate(library.returnByte, 1, c.count, kMilliseconds);
-            const double total = CallRate(library.returnByte, threads, c.count, kMilliseconds);
+            const double single = CallRate(1, c.count, kMilliseconds);
+            const double total = CallRate(threads, c.count, kMilliseconds);
             singleRates.push_back(single);
             totalRates.push_back(total);
             ratios.push_back(c.linear ? total / (threads * single) : total / single);
@@ -396,7 +418,7 @@ void MeasureThreads(const Exports& library) {
         std::vector<double> singleRates;
         std::vector<double> ratios;
         for (int repeat = 0; repeat < 5; ++repeat) {
-            const double single = CallRate(library.returnByte, 1, 16, kMilliseconds);
+            const double single = CallRate(1, 16, kMilliseconds);
             const auto pause = bound.paused ? static_cast<std::uint32_t>(hz / single) : 0u;
             const double steps = SharedStepRate(threads, bound.giveBack, pause, kMilliseconds);
             singleRates.push_back(single);
@@ -452,70 +474,28 @@ private:
 // The index of the first letter the library's next call gets: 32 letters
 // taken and found in the sequence. Calls that do not overlap see one
 // unbroken sequence, so the next call's letters follow them.
-std::uint64_t NextLetterIndex(ReturnByte returnByte, PlainSequence& sequence) {
+std::uint64_t NextLetterIndex(PlainSequence& sequence) {
     char letters[33] = {};
-    returnByte(32, letters);
+    qualden_test::Library().returnByte(32, letters);
     return sequence.Find(std::string(letters, 32)) + 32;
-}
-
-struct CountingWork {
-    ReturnByte returnByte;
-    std::int32_t least;  // each call asks for least .. least + kinds - 1 letters, in turn
-    std::int32_t kinds;
-    HANDLE start;
-    const volatile LONG* stop;
-    long long letters;
-};
-
-DWORD WINAPI TakeUntilStopped(void* context) {
-    auto& work = *static_cast<CountingWork*>(context);
-    std::vector<char> buffer(static_cast<std::size_t>(work.least + work.kinds) + 1, '\0');
-    WaitForSingleObject(work.start, INFINITE);
-    long long letters = 0;
-    std::int32_t kind = 0;
-    while (*work.stop == 0) {
-        const std::int32_t n = work.least + kind;
-        kind = kind + 1 == work.kinds ? 0 : kind + 1;
-        buffer[n] = '\0';
-        work.returnByte(n, buffer.data());
-        letters += n;
-    }
-    work.letters = letters;
-    return 0;
 }
 
 // The share of the sequence's letters that went to no caller while `threads`
 // threads called at once for `milliseconds`, none of them alone: the letters
 // between where the sequence stood before and after, less those the calls
 // got.
-double LettersToNoCaller(ReturnByte returnByte, PlainSequence& sequence, int threads, std::int32_t least,
-                         std::int32_t kinds, DWORD milliseconds) {
-    const std::uint64_t before = NextLetterIndex(returnByte, sequence);
-    const qualden::unique_handle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    volatile LONG stop = 0;
-    std::vector<CountingWork> work(static_cast<std::size_t>(threads));
-    std::vector<qualden::unique_handle> owned;
-    std::vector<HANDLE> handles;
-    for (auto& w : work) {
-        w = {returnByte, least, kinds, start.get(), &stop, 0};
-        owned.emplace_back(CreateThread(nullptr, 0, TakeUntilStopped, &w, 0, nullptr));
-        handles.push_back(owned.back().get());
-    }
-    Sleep(20);
-    SetEvent(start.get());
-    Sleep(milliseconds);
-    InterlockedExchange(&stop, 1);
-    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
-    long long taken = 0;
-    for (const auto& w : work) taken += w.letters;
-    const std::uint64_t after = NextLetterIndex(returnByte, sequence) - 32;
+double LettersToNoCaller(PlainSequence& sequence, int threads, std::int32_t least, std::int32_t kinds,
+                         DWORD milliseconds) {
+    const std::uint64_t before = NextLetterIndex(sequence);
+    const long long taken = TakeTogether(threads, least, kinds, milliseconds).done;
+    const std::uint64_t after = NextLetterIndex(sequence) - 32;
     const auto passed = static_cast<double>(after - before);
     return passed > 0 ? (passed - static_cast<double>(taken)) / passed : 0.0;
 }
 
 // Runs first, while the library's sequence is still near its start, where
 // the search for it begins.
-void MeasureContention(const Exports& library) {
+void MeasureContention() {
     PlainSequence sequence;
     struct Load {
         int threads;
@@ -531,8 +511,7 @@ void MeasureContention(const Exports& library) {
     for (const auto& load : loads) {
         std::vector<double> lost;
         for (int repeat = 0; repeat < 5; ++repeat) {
-            lost.push_back(100 * LettersToNoCaller(library.returnByte, sequence, load.threads, load.least, load.kinds,
-                                                   kMilliseconds));
+            lost.push_back(100 * LettersToNoCaller(sequence, load.threads, load.least, load.kinds, kMilliseconds));
         }
         char measure[200];
         std::snprintf(measure, sizeof measure,
@@ -544,10 +523,8 @@ void MeasureContention(const Exports& library) {
 
 bool IsOverflow(DWORD code) noexcept { return code == QUALDEN_E_OVERFLOW; }
 
-void MeasureFailure(const Exports& library) {
-    static AddNum add;
-    add = library.addNum;
-    auto failing = [] { add(INT_MAX, 1); };
+void MeasureFailure() {
+    auto failing = [] { qualden_test::Library().addNum(INT_MAX, 1); };
     auto bare = [] { RaiseException(QUALDEN_E_OVERFLOW, EXCEPTION_NONCONTINUABLE, 0, nullptr); };
     const auto many = [](auto& body) {
         for (int i = 0; i < kFailures; ++i) qualden::CallCatching(IsOverflow, body);
@@ -565,8 +542,8 @@ void MeasureFailure(const Exports& library) {
         "<= 2x, one exception");
 }
 
-void MeasureCall(const Exports& library) {
-    AddNum volatile bound = library.addNum;
+void MeasureCall() {
+    AddNum volatile bound = qualden_test::Library().addNum;
     AddNum volatile local = bench::LocalAddNum;
     const auto callMany = [](AddNum volatile& target) {
         std::int32_t mix = 0;
@@ -678,15 +655,11 @@ bool Wanted(int argc, char** argv, const char* group) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto& library = qualden_test::Library();
-    const Exports exports{library.returnStr, library.returnByte, library.addNum};
+    qualden_test::Library();  // loaded before anything is timed
 
     // The level the library takes: this processor's, within the cap it reads.
-    wchar_t cap[16] = {};
-    const DWORD capLength = GetEnvironmentVariableW(L"QUALDEN_CPU_LEVEL", cap, static_cast<DWORD>(std::size(cap)));
     const auto processor = qualden::ReadProcessor();
-    const auto level = qualden::LevelFor(
-        processor, capLength > 0 && capLength < std::size(cap) ? qualden::LevelNamed({cap, capLength}) : std::nullopt);
+    const auto level = qualden::LevelFor(processor, qualden::LevelCapOfThisProcess());
     SYSTEMTIME today;
     GetLocalTime(&today);
     std::printf("%s build, %04u-%02u-%02u, on %s\n%s\nthe letters run at the %s level%s\n\n",
@@ -694,17 +667,17 @@ int main(int argc, char** argv) {
                 bench::ProcessorBrand().c_str(), bench::ProcessorFeatures(processor).c_str(), ToString(level),
                 level != qualden::LevelFor(processor) ? " (capped by QUALDEN_CPU_LEVEL)" : "");
     std::printf("| measure | Qualden | baseline | ratio | goal |\n|---|---|---|---|---|\n");
-    if (Wanted(argc, argv, "contention")) MeasureContention(exports);
+    if (Wanted(argc, argv, "contention")) MeasureContention();
     if (Wanted(argc, argv, "letters")) {
-        MeasureLetters(exports, std::size(kBaselines), level);
+        MeasureLetters(std::size(kBaselines), level);
     } else if (Wanted(argc, argv, "careful")) {
-        MeasureLetters(exports, 1, level);
+        MeasureLetters(1, level);
     }
-    if (Wanted(argc, argv, "cycles")) MeasureCycles(exports);
-    if (Wanted(argc, argv, "small")) MeasureSmallCalls(exports);
-    if (Wanted(argc, argv, "threads")) MeasureThreads(exports);
-    if (Wanted(argc, argv, "failure")) MeasureFailure(exports);
-    if (Wanted(argc, argv, "call")) MeasureCall(exports);
+    if (Wanted(argc, argv, "cycles")) MeasureCycles();
+    if (Wanted(argc, argv, "small")) MeasureSmallCalls();
+    if (Wanted(argc, argv, "threads")) MeasureThreads();
+    if (Wanted(argc, argv, "failure")) MeasureFailure();
+    if (Wanted(argc, argv, "call")) MeasureCall();
     if (Wanted(argc, argv, "process")) MeasureShortProcess();
     if (Wanted(argc, argv, "start")) MeasureStartUp();
 
