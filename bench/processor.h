@@ -28,24 +28,35 @@ inline std::string ProcessorBrand() {
     return brand;
 }
 
-// The features of `report` that some level asks for, by their usual names.
+// The features of `report` that the levels choose by, by their usual names,
+// and AVX512VL and AVX512VBMI, which no level uses, to tell AVX-512
+// processors apart.
 inline std::string ProcessorFeatures(const qualden::ProcessorReport& report) {
+    namespace bits = qualden::feature_bits;
     struct Feature {
         const char* name;
         std::uint32_t qualden::ProcessorReport::*reg;
-        int bit;
+        std::uint32_t mask;
     };
     using R = qualden::ProcessorReport;
     const Feature features[] = {
-        {"SSE2", &R::leaf1Edx, 26},       {"SSSE3", &R::leaf1Ecx, 9},     {"SSE4.1", &R::leaf1Ecx, 19},
-        {"POPCNT", &R::leaf1Ecx, 23},     {"AVX", &R::leaf1Ecx, 28},      {"FMA", &R::leaf1Ecx, 12},
-        {"F16C", &R::leaf1Ecx, 29},       {"AVX2", &R::leaf7Ebx, 5},      {"AVX512F", &R::leaf7Ebx, 16},
-        {"AVX512BW", &R::leaf7Ebx, 30},   {"AVX512VL", &R::leaf7Ebx, 31}, {"AVX512VBMI", &R::leaf7Ecx, 1},
-        {"AVX512VBMI2", &R::leaf7Ecx, 6},
+        {"SSE2", &R::leaf1Edx, bits::kSse2},
+        {"SSSE3", &R::leaf1Ecx, bits::kSsse3},
+        {"SSE4.1", &R::leaf1Ecx, bits::kSse41},
+        {"POPCNT", &R::leaf1Ecx, bits::kPopcnt},
+        {"AVX", &R::leaf1Ecx, bits::kAvx},
+        {"FMA", &R::leaf1Ecx, bits::kFma},
+        {"F16C", &R::leaf1Ecx, bits::kF16c},
+        {"AVX2", &R::leaf7Ebx, bits::kAvx2},
+        {"AVX512F", &R::leaf7Ebx, bits::kAvx512F},
+        {"AVX512BW", &R::leaf7Ebx, bits::kAvx512Bw},
+        {"AVX512VL", &R::leaf7Ebx, 1u << 31},
+        {"AVX512VBMI", &R::leaf7Ecx, 1u << 1},
+        {"AVX512VBMI2", &R::leaf7Ecx, bits::kAvx512Vbmi2},
     };
     std::string text;
     for (const auto& feature : features) {
-        if (((report.*feature.reg >> feature.bit) & 1u) == 0) continue;
+        if ((report.*feature.reg & feature.mask) == 0) continue;
         if (!text.empty()) text += ' ';
         text += feature.name;
     }

@@ -133,8 +133,8 @@ struct Part {
 };
 
 // Part of one block, its draws from `first` (skip = first % kWidth of them
-// into the block) up to `end` or the block's end, cut at the draw that
-// gives the last letter wanted when they do not fit before `outEnd`.
+// into the block) through the next `left` or to the block's end, cut at the
+// draw that gives the last letter wanted when they do not fit in `room` bytes.
 template <class Block>
 [[gnu::always_inline]] inline Part StorePartBlock(const typename Block::Span& span, std::uint32_t first,
                                                   std::uint32_t left, std::uint8_t* next, std::size_t room) noexcept {

@@ -8,31 +8,7 @@
 
 namespace qualden {
 
-namespace {
-
-constexpr std::uint32_t Bit(int n) noexcept { return std::uint32_t{1} << n; }
-
-// Feature bits by their place in the registers, so that the choice builds and
-// is tested on any host.
-constexpr std::uint32_t kSse2 = Bit(26);     // leaf 1 EDX
-constexpr std::uint32_t kSsse3 = Bit(9);     // leaf 1 ECX
-constexpr std::uint32_t kSse41 = Bit(19);    // leaf 1 ECX
-constexpr std::uint32_t kOsXsave = Bit(27);  // leaf 1 ECX: the system enabled XGETBV
-constexpr std::uint32_t kAvx = Bit(28);      // leaf 1 ECX
-constexpr std::uint32_t kAvx2 = Bit(5);      // leaf 7 EBX
-constexpr std::uint64_t kXmmYmmState = 0x6;  // XCR0: SSE and AVX state saved
-// The AVX-512 kernel's file is compiled for these and no more: what AVX-512F
-// brings along in the compilers (FMA, F16C), and POPCNT for its counts.
-constexpr std::uint32_t kFma = Bit(12);         // leaf 1 ECX
-constexpr std::uint32_t kPopcnt = Bit(23);      // leaf 1 ECX
-constexpr std::uint32_t kF16c = Bit(29);        // leaf 1 ECX
-constexpr std::uint32_t kAvx512F = Bit(16);     // leaf 7 EBX
-constexpr std::uint32_t kAvx512Bw = Bit(30);    // leaf 7 EBX
-constexpr std::uint32_t kAvx512Vbmi2 = Bit(6);  // leaf 7 ECX
-// XCR0: SSE and AVX state, and the mask registers and all 32 zmm registers.
-constexpr std::uint64_t kZmmState = 0xE6;
-
-}  // namespace
+using namespace feature_bits;
 
 const char* ToString(SimdLevel level) noexcept {
     switch (level) {

@@ -34,6 +34,28 @@ struct ProcessorReport {
     std::uint64_t xcr0 = 0;
 };
 
+// The feature bits the levels choose by, in the registers of ProcessorReport,
+// so that the choice builds and is tested on any host.
+namespace feature_bits {
+inline constexpr std::uint32_t kSse2 = 1u << 26;     // leaf 1 EDX
+inline constexpr std::uint32_t kSsse3 = 1u << 9;     // leaf 1 ECX
+inline constexpr std::uint32_t kSse41 = 1u << 19;    // leaf 1 ECX
+inline constexpr std::uint32_t kOsXsave = 1u << 27;  // leaf 1 ECX: the system enabled XGETBV
+inline constexpr std::uint32_t kAvx = 1u << 28;      // leaf 1 ECX
+inline constexpr std::uint32_t kAvx2 = 1u << 5;      // leaf 7 EBX
+inline constexpr std::uint64_t kXmmYmmState = 0x6;   // XCR0: SSE and AVX state saved
+// The AVX-512 kernel's file is compiled for these and no more: what AVX-512F
+// brings along in the compilers (FMA, F16C), and POPCNT for its counts.
+inline constexpr std::uint32_t kFma = 1u << 12;         // leaf 1 ECX
+inline constexpr std::uint32_t kPopcnt = 1u << 23;      // leaf 1 ECX
+inline constexpr std::uint32_t kF16c = 1u << 29;        // leaf 1 ECX
+inline constexpr std::uint32_t kAvx512F = 1u << 16;     // leaf 7 EBX
+inline constexpr std::uint32_t kAvx512Bw = 1u << 30;    // leaf 7 EBX
+inline constexpr std::uint32_t kAvx512Vbmi2 = 1u << 6;  // leaf 7 ECX
+// XCR0: SSE and AVX state, and the mask registers and all 32 zmm registers.
+inline constexpr std::uint64_t kZmmState = 0xE6;
+}  // namespace feature_bits
+
 // What this processor reports; all zero where it is not x86.
 ProcessorReport ReadProcessor() noexcept;
 
