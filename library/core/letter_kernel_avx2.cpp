@@ -36,16 +36,12 @@ struct Avx2Block {
     // Register i holds the counters of draws 4i .. 4i + 3 in its low half and
     // 16 + 4i .. 16 + 4i + 3 in its high half: two rounds of packs, which
     // work within each half, then leave all 32 values in draw order.
-    //
-    // The hash begins with c ^ high for counter c. For a block's first
-    // counter f, a multiple of 32, and draw r of the block that is
-    // (f ^ high & ~31) + (r ^ high & 31), and the first multiply distributes
-    // over the sum: one scalar product a block, added to a product a lane
-    // that the span works out once.
+    // lanes_ holds each draw's part of the hash's first multiply, products_
+    // each block's (FirstProducts).
     class Span {
     public:
-        explicit Span(std::uint32_t high) noexcept : highBits_(high & ~kInBlock), lanes_{} {
-            const __m256i low = _mm256_set1_epi32(static_cast<int>(high & kInBlock));
+        explicit Span(std::uint32_t high) noexcept : products_(high), lanes_{} {
+            const __m256i low = _mm256_set1_epi32(static_cast<int>(products_.DrawXor()));
             const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(qualden::RandomSource::kFirstMultiplier));
             for (int i = 0; i < 4; ++i) {
                 const __m256i draws =
@@ -55,8 +51,7 @@ struct Avx2Block {
         }
 
         Drawn Draw(std::uint32_t first) const noexcept {
-            const __m256i block =
-                _mm256_set1_epi32(static_cast<int>((first ^ highBits_) * qualden::RandomSource::kFirstMultiplier));
+            const __m256i block = _mm256_set1_epi32(static_cast<int>(products_.OfBlock(first)));
             const auto scaled = [&](int i) {
                 return _mm256_srli_epi32(ScaledHigh(_mm256_add_epi32(block, lanes_[i])), 24);
             };
@@ -71,8 +66,7 @@ struct Avx2Block {
         }
 
     private:
-        static constexpr std::uint32_t kInBlock = kWidth - 1;
-        std::uint32_t highBits_;
+        FirstProducts<kWidth> products_;
         __m256i lanes_[4];
     };
 

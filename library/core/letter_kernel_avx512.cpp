@@ -46,16 +46,12 @@ struct Avx512Block {
     // Register i holds the counters of draws i, i + 4, ..., i + 60, so that
     // putting its scaled byte at byte i of each lane leaves all 64 in draw
     // order without a shuffle.
-    //
-    // The hash begins with c ^ high for counter c. For a block's first
-    // counter f, a multiple of 64, and draw r of the block that is
-    // (f ^ high & ~63) + (r ^ high & 63), and the first multiply distributes
-    // over the sum: one scalar product a block, added to a product a lane
-    // that the span works out once.
+    // lanes_ holds each draw's part of the hash's first multiply, products_
+    // each block's (FirstProducts).
     class Span {
     public:
-        explicit Span(std::uint32_t high) noexcept : highBits_(high & ~kInBlock), lanes_{} {
-            const __m512i low = _mm512_set1_epi32(static_cast<int>(high & kInBlock));
+        explicit Span(std::uint32_t high) noexcept : products_(high), lanes_{} {
+            const __m512i low = _mm512_set1_epi32(static_cast<int>(products_.DrawXor()));
             const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(qualden::RandomSource::kFirstMultiplier));
             const __m512i draws = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60);
             for (int i = 0; i < 4; ++i) {
@@ -65,8 +61,7 @@ struct Avx512Block {
         }
 
         Drawn Draw(std::uint32_t first) const noexcept {
-            const __m512i block =
-                _mm512_set1_epi32(static_cast<int>((first ^ highBits_) * qualden::RandomSource::kFirstMultiplier));
+            const __m512i block = _mm512_set1_epi32(static_cast<int>(products_.OfBlock(first)));
             // Each scaled byte shifted in below the ones of the registers
             // after it: draw 4j + i lands in byte i of lane j.
             __m512i values = _mm512_srli_epi32(ScaledHigh(_mm512_add_epi32(block, lanes_[3])), 24);
@@ -82,8 +77,7 @@ struct Avx512Block {
         }
 
     private:
-        static constexpr std::uint32_t kInBlock = kWidth - 1;
-        std::uint32_t highBits_;
+        FirstProducts<kWidth> products_;
         __m512i lanes_[4];
     };
 

@@ -36,6 +36,31 @@ namespace {
 template <std::size_t Width>
 using BlockMask = std::conditional_t<(Width > 32), std::uint64_t, std::uint32_t>;
 
+// The first multiply of the hash, split between a span's blocks and the
+// draws within them. The hash begins with c ^ high for counter c. For a
+// block's first counter f, a multiple of Width, and draw r of the block that
+// is (f ^ high & ~(Width - 1)) + (r ^ high & (Width - 1)), and the multiply
+// distributes over the sum: one scalar product a block, added to a product a
+// draw that the span works out once, in the layout of its registers.
+template <std::uint32_t Width>
+class FirstProducts {
+public:
+    explicit FirstProducts(std::uint32_t high) noexcept : highBits_(high & ~kInBlock), inBlock_(high & kInBlock) {}
+
+    // The block's part, for its first counter `first`.
+    std::uint32_t OfBlock(std::uint32_t first) const noexcept {
+        return (first ^ highBits_) * qualden::RandomSource::kFirstMultiplier;
+    }
+    // What draw r of a block is xored with before its part is multiplied by
+    // RandomSource::kFirstMultiplier.
+    std::uint32_t DrawXor() const noexcept { return inBlock_; }
+
+private:
+    static constexpr std::uint32_t kInBlock = Width - 1;
+    std::uint32_t highBits_;
+    std::uint32_t inBlock_;
+};
+
 // Branch-free store-and-advance of the bytes whose mask bit is set.
 template <std::size_t Width>
 inline std::size_t StoreEach(const std::uint8_t (&values)[Width], BlockMask<Width> mask, std::uint8_t* out) noexcept {

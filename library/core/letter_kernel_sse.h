@@ -36,16 +36,12 @@ struct SseDraws {
     // Register i holds the counters of draws i, i + 4, i + 8 and i + 12, so
     // that putting its scaled byte at byte i of each lane leaves all sixteen
     // in draw order without a shuffle.
-    //
-    // The hash begins with c ^ high for counter c. For a block's first
-    // counter f, a multiple of 16, and draw r of the block that is
-    // (f ^ high & ~15) + (r ^ high & 15), and the first multiply distributes
-    // over the sum: one scalar product a block, added to a product a lane
-    // that the span works out once.
+    // lanes_ holds each draw's part of the hash's first multiply, products_
+    // each block's (FirstProducts).
     class Span {
     public:
-        explicit Span(std::uint32_t high) noexcept : highBits_(high & ~kInBlock), lanes_{} {
-            const __m128i low = _mm_set1_epi32(static_cast<int>(high & kInBlock));
+        explicit Span(std::uint32_t high) noexcept : products_(high), lanes_{} {
+            const __m128i low = _mm_set1_epi32(static_cast<int>(products_.DrawXor()));
             for (int i = 0; i < 4; ++i) {
                 const __m128i draws = _mm_setr_epi32(i, i + 4, i + 8, i + 12);
                 lanes_[i] = Level::MultiplyLow(_mm_xor_si128(draws, low), qualden::RandomSource::kFirstMultiplier);
@@ -53,8 +49,7 @@ struct SseDraws {
         }
 
         Drawn Draw(std::uint32_t first) const noexcept {
-            const __m128i block =
-                _mm_set1_epi32(static_cast<int>((first ^ highBits_) * qualden::RandomSource::kFirstMultiplier));
+            const __m128i block = _mm_set1_epi32(static_cast<int>(products_.OfBlock(first)));
             const __m128i s0 = _mm_srli_epi32(ScaledHigh(_mm_add_epi32(block, lanes_[0])), 24);
             // Bytes 1 and 2 are moved by the multiplier ports, which the hash
             // leaves idle more than the shift ports: the high half of each
@@ -70,8 +65,7 @@ struct SseDraws {
         }
 
     private:
-        static constexpr std::uint32_t kInBlock = kWidth - 1;
-        std::uint32_t highBits_;
+        FirstProducts<kWidth> products_;
         __m128i lanes_[4];
     };
 

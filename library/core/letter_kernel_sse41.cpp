@@ -39,16 +39,12 @@ struct Sse41Block {
     // packs put each sixteen scaled bytes in draw order: seven instructions,
     // where placing each register's bytes at its own byte of the lanes (as
     // SSE2 does) takes eight and a constant.
-    //
-    // The hash begins with c ^ high for counter c. For a block's first
-    // counter f, a multiple of 32, and draw r of the block that is
-    // (f ^ high & ~31) + (r ^ high & 31), and the first multiply distributes
-    // over the sum: one scalar product a block, added to a product a lane
-    // that the span works out once.
+    // lanes_ holds each draw's part of the hash's first multiply, products_
+    // each block's (FirstProducts).
     class Span {
     public:
-        explicit Span(std::uint32_t high) noexcept : highBits_(high & ~kInBlock), lanes_{} {
-            const __m128i low = _mm_set1_epi32(static_cast<int>(high & kInBlock));
+        explicit Span(std::uint32_t high) noexcept : products_(high), lanes_{} {
+            const __m128i low = _mm_set1_epi32(static_cast<int>(products_.DrawXor()));
             for (int i = 0; i < 8; ++i) {
                 const __m128i draws = _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(4 * i));
                 lanes_[i] =
@@ -57,8 +53,7 @@ struct Sse41Block {
         }
 
         Drawn Draw(std::uint32_t first) const noexcept {
-            const __m128i block =
-                _mm_set1_epi32(static_cast<int>((first ^ highBits_) * qualden::RandomSource::kFirstMultiplier));
+            const __m128i block = _mm_set1_epi32(static_cast<int>(products_.OfBlock(first)));
             const __m128i low = Sixteen(block, &lanes_[0]);
             const __m128i high = Sixteen(block, &lanes_[4]);
             const auto lowMask = static_cast<std::uint32_t>(_mm_movemask_epi8(Sse41Draws::LetterBytes(low)));
@@ -67,8 +62,6 @@ struct Sse41Block {
         }
 
     private:
-        static constexpr std::uint32_t kInBlock = kWidth - 1;
-
         static __m128i Scaled(__m128i block, __m128i lane) noexcept {
             return _mm_srli_epi32(Sse41Draws::ScaledHigh(_mm_add_epi32(block, lane)), 24);
         }
@@ -78,7 +71,7 @@ struct Sse41Block {
                                     _mm_packs_epi32(Scaled(block, lanes[2]), Scaled(block, lanes[3])));
         }
 
-        std::uint32_t highBits_;
+        FirstProducts<kWidth> products_;
         __m128i lanes_[8];
     };
 
