@@ -12,10 +12,12 @@
 namespace qualden {
 
 // Positions to claim for `letters` more letters: the expected 125/52 draws
-// per letter and a margin of 1.6 to 3.3 standard deviations of that count
-// (3 to 6 sqrt(letters), the standard deviation being about 1.84 sqrt(letters)). Few claims then fall short, and when
-// another claim comes between a claim and its give-back, little of it goes to no caller. Worked in 64 bits: letters *
-// 73 overflows a 32-bit size_t from 59 M on.
+// per letter and a margin of 3 to 6 sqrt(letters), 1.6 to 3.3 standard
+// deviations of that count (about 1.84 sqrt(letters)). Few claims then fall
+// short, and when another claim comes between a claim and its give-back,
+// little of it goes to no caller.
+//
+// Worked in 64 bits: letters * 73 overflows a 32-bit size_t from 59 M on.
 constexpr std::uint64_t DrawsToClaim(std::size_t letters) noexcept {
     const std::uint64_t count = letters;
     const auto halfWidth = (std::bit_width(count) + 1) / 2;
