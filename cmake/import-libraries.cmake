@@ -3,9 +3,14 @@
 # x64 has one calling convention and no decoration: an export list for it is
 # the x86 one without the stdcall suffixes (TestAddNum@8 becomes TestAddNum;
 # the ordinals, " @1", stay).
+function(qualden_undecorate variable)
+    string(REGEX REPLACE "([A-Za-z0-9_])@[0-9]+" "\\1" text "${${variable}}")
+    set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
 function(qualden_undecorated_def source output)
     file(READ ${source} text)
-    string(REGEX REPLACE "([A-Za-z0-9_])@[0-9]+" "\\1" text "${text}")
+    qualden_undecorate(text)
     file(WRITE ${output} "${text}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endfunction()
@@ -51,7 +56,7 @@ function(qualden_install_msvc_def source)
     endif()
     foreach(line IN LISTS lines)
         if(NOT QUALDEN_ARCH STREQUAL "x86")
-            string(REGEX REPLACE "([A-Za-z0-9_])@[0-9]+" "\\1" line "${line}")
+            qualden_undecorate(line)
         elseif(line MATCHES "^( +)([A-Za-z_][A-Za-z0-9_]*@[0-9]+)( +@[0-9]+)( +PRIVATE)?$")
             if(CMAKE_MATCH_4)
                 set(line "${CMAKE_MATCH_1}_${CMAKE_MATCH_2}${CMAKE_MATCH_3}${CMAKE_MATCH_4}")
