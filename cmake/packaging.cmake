@@ -8,10 +8,6 @@ if(QUALDEN_ARCH STREQUAL "arm64")
     set(QUALDEN_PACKAGE_REGSVR32 "%SystemRoot%\\System32\\regsvr32.exe")
     set(QUALDEN_PACKAGE_REGSVR32_NOTE "Only this, the ARM64 regsvr32, can load the ARM64 DLL.")
     set(QUALDEN_PACKAGE_DEF_BINDING "binding the exports by name")
-    set(QUALDEN_PACKAGE_MSVC_PROMPT "an ARM64 developer command prompt (vcvarsall arm64)")
-    # MinGW-w64 GCC has no ARM64 target: an LLVM MinGW toolchain's driver.
-    set(QUALDEN_PACKAGE_MINGW_COMPILER "LLVM MinGW for ARM64")
-    set(QUALDEN_PACKAGE_MINGW_CC ${QUALDEN_MINGW_TRIPLET}-clang)
 elseif(QUALDEN_ARCH_BITS EQUAL 64)
     set(QUALDEN_PACKAGE_WINDOWS "64-bit x86 Windows")
     set(QUALDEN_PACKAGE_CONVENTION "the one calling convention of 64-bit Windows")
@@ -26,11 +22,14 @@ else()
     # See qualden_install_msvc_def: no other spelling binds _TestAddNum@8 to TestAddNum.
     set(QUALDEN_PACKAGE_DEF_BINDING "binding the exports by ordinal")
 endif()
-# The MinGW-style link lines README.txt gives, each run as written by the
-# package's test.
+# The toolchains README.txt names, and the MinGW-style link lines it gives,
+# each run as written by the package's test.
 if(QUALDEN_ARCH STREQUAL "arm64")
+    set(QUALDEN_PACKAGE_MSVC_PROMPT "an ARM64 developer command prompt (vcvarsall arm64)")
+    # MinGW-w64 GCC has no ARM64 target: an LLVM MinGW toolchain's driver.
+    set(QUALDEN_PACKAGE_MINGW_COMPILER "LLVM MinGW for ARM64")
+    set(QUALDEN_PACKAGE_MINGW_CC ${QUALDEN_MINGW_TRIPLET}-clang)
     set(QUALDEN_PACKAGE_CLANG_LINKING "")
-    set(QUALDEN_PACKAGE_LINK_LINES 1)
 else()
     set(QUALDEN_PACKAGE_MSVC_PROMPT "a developer command prompt of the same bitness")
     set(QUALDEN_PACKAGE_MINGW_COMPILER "MinGW-w64 GCC (in a MinGW-w64 shell on Windows it is plain gcc)")
@@ -41,6 +40,10 @@ else()
     clang --target=${QUALDEN_MINGW_TRIPLET} -Iinclude caller.c -Llib -lQualden -loleaut32 -L\"$(${QUALDEN_MINGW_TRIPLET}-gcc -print-file-name=)\" -o caller.exe
 
 ")
+endif()
+if(QUALDEN_PACKAGE_CLANG_LINKING STREQUAL "")
+    set(QUALDEN_PACKAGE_LINK_LINES 1)
+else()
     set(QUALDEN_PACKAGE_LINK_LINES 2)
 endif()
 
