@@ -2,11 +2,11 @@
 # Installs what is missing, checks the formatting and the shell scripts, builds
 # everything and runs every test: the native unit tests of the platform-free
 # cores (plain, under ASan+UBSan, the threaded ones under TSan, and short fuzz
-# runs), the Windows tests of the 32-bit and 64-bit builds under Wine, and
-# GCC's build of every Windows source with its letter-level test, and the ARM64
-# build's Windows tests under an ARM64 Wine. The suites run side by side, each into
-# a log of its own under build/test-logs that is shown whole once the suite
-# ends; the command fails when any suite does.
+# runs), the Windows tests of the 32-bit and 64-bit builds under Wine, GCC's
+# build of every Windows source with its letter-level and DWARF tests, and the
+# ARM64 build's Windows tests under an ARM64 Wine. The suites run side by side,
+# each into a log of its own under build/test-logs that is shown whole once the
+# suite ends; the command fails when any suite does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,8 +62,9 @@ for preset in native native-asan native-tsan native-fuzz win32 win64; do
     start "$preset" suite "$preset"
 done
 # GCC's opinion of every Windows source, with the same warnings, behind the
-# other suites in the processors' queue; of its tests only the letter levels
-# run, whose bytes must not depend on the compiler.
+# other suites in the processors' queue; of its tests only the letter levels,
+# whose bytes must not depend on the compiler, and the check that no DWARF
+# ships run.
 gcc_suite() {
     renice -n 10 -p "$BASHPID" >/dev/null
     suite "$1"

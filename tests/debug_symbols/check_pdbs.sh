@@ -10,11 +10,14 @@ readobj=$2
 pdbutil=$3
 build=$4
 
-# shellcheck source=installed_tree.sh
-. "$(dirname "$0")/installed_tree.sh"
 # shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
-install_build "$cmake" "$build"
+
+# The PDBs have install rules of their own: check the tree the packages are
+# made from, installed into a folder of its own.
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+"$cmake" --install "$build" --prefix "$stage" >/dev/null
 bin=$stage/bin
 
 # The GUID as the PDB prints it, from the 16 bytes of the debug directory:
