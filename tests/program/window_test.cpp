@@ -93,6 +93,15 @@ HWND ShownForm(RunningVarnick& varnick, qualden_test::Where where = {}) {
     return form;
 }
 
+// Checks whether the library is loaded in `varnick`, where its modules can
+// be listed at all (see RunningVarnick::HasModule).
+void ExpectLibraryLoaded(const RunningVarnick& varnick, bool expected, qualden_test::Where where = {}) {
+    if constexpr (RunningVarnick::kListsModules) {
+        const qualden_test::CalledFrom scope(where);
+        EXPECT_EQ(varnick.HasModule(L"Qualden.dll"), expected);
+    }
+}
+
 // Presses button `index` and returns the box it shows, dismissed.
 std::optional<Seen> Press(RunningVarnick& varnick, HWND form, std::size_t index, qualden_test::Where where = {}) {
     const qualden_test::CalledFrom scope(where);
@@ -256,9 +265,7 @@ TEST(VarnickWindow, ShowsForm1WithItsButtonsFontAndTabOrder) {
         EXPECT_EQ(FocusOf(varnick.threadId()), want);
     }
 
-    if (RunningVarnick::kListsModules) {
-        EXPECT_TRUE(!varnick.HasModule(L"Qualden.dll"));
-    }
+    ExpectLibraryLoaded(varnick, false);
 
     EXPECT_TRUE(varnick.RunInside(qualden_test::OwnFolder() + L"varnick_font_probe.dll", "ReadButtonFonts", &probe,
                                   sizeof probe));
@@ -282,9 +289,7 @@ TEST(VarnickWindow, ShowsForm1WithItsButtonsFontAndTabOrder) {
     EXPECT_TRUE(!icons.bigIsDefault);
 
     // Closed without a press: the library was never loaded.
-    if (RunningVarnick::kListsModules) {
-        EXPECT_TRUE(!varnick.HasModule(L"Qualden.dll"));
-    }
+    ExpectLibraryLoaded(varnick, false);
     EXPECT_EQ(varnick.CloseAndWait(form), DWORD{0});
 }
 
@@ -372,9 +377,7 @@ TEST(VarnickWindow, EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
     RunningVarnick varnick(VarnickPath());
     const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
-    if (RunningVarnick::kListsModules) {
-        EXPECT_TRUE(!varnick.HasModule(L"Qualden.dll"));
-    }
+    ExpectLibraryLoaded(varnick, false);
 
     struct BoxRow {
         std::size_t button;
@@ -417,9 +420,7 @@ TEST(VarnickWindow, EachButtonShowsItsBoxAndTheLibraryLoadsOnTheFirstPress) {
             EXPECT_TRUE(qualden_test::AllLetters(got));
             letters.emplace_back(row.button, got);
         }
-        if (RunningVarnick::kListsModules) {
-            EXPECT_TRUE(varnick.HasModule(L"Qualden.dll"));
-        }
+        ExpectLibraryLoaded(varnick, true);
         EXPECT_TRUE(IsWindow(form));
     }
     // Only the same button's letters, being as many, could come out alike.
@@ -521,9 +522,7 @@ TEST(VarnickWindow, ALibraryPlantedInTheWorkingDirectoryIsNeverLoaded) {
     const HWND form = ShownForm(varnick);
     if (form == nullptr) return;
     PressAndExpect(varnick, form, 2, L"无法加载 Qualden.dll(系统错误 126)。");
-    if (RunningVarnick::kListsModules) {
-        EXPECT_TRUE(!varnick.HasModule(L"Qualden.dll"));
-    }
+    ExpectLibraryLoaded(varnick, false);
     EXPECT_TRUE(!working.Holds(L"planted_ran"));
 
     program.Copy(qualden_test::OwnFolder() + L"Qualden.dll", L"Qualden.dll");
