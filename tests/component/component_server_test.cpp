@@ -13,7 +13,6 @@
 #include "component_support.h"
 #include "gtest_support.h"
 #include "patched_import.h"
-#include "program_paths.h"
 
 using namespace qualden_test;
 
@@ -40,27 +39,6 @@ FARPROC WINAPI CountingGetProcAddress(HMODULE module, LPCSTR name) {
     if (byName && std::strcmp(name, "LoadTypeLibEx") == 0)
         return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(CountingLoadTypeLibEx));
     return GetProcAddress(module, name);
-}
-
-constexpr char kCountLoads[] = "--count-type-library-loads";
-
-// In a process of its own, whose library has bound nothing yet: makes objects
-// side by side and one after another, and returns how often the library
-// loaded its type library (Wine's oleaut32 hands back the library it has
-// cached, so that only counting shows a load too many).
-int CountTypeLibraryLoads() {
-    const PatchedImport patched(LibraryModule(), "GetProcAddress", reinterpret_cast<void*>(CountingGetProcAddress));
-    if (!patched.found()) return 100;
-    {
-        std::vector<qualden::com_ptr<IDispatch>> sideBySide(4);
-        for (auto& object : sideBySide)
-            if (!MakeObject(object)) return 101;
-    }
-    for (int i = 0; i < 4; ++i) {
-        qualden::com_ptr<IDispatch> object;
-        if (!MakeObject(object)) return 101;
-    }
-    return typeLibraryLoads;
 }
 
 }  // namespace
@@ -357,13 +335,29 @@ TEST(ComponentServer, CanUnloadNowOnlyWhenNoObjectOrLockIsAlive) {
     EXPECT_EQ(CanUnloadNow(), S_OK);
 }
 
+// In a process of its own, whose library has bound nothing yet: makes objects
+// side by side and one after another, and counts how often the library
+// loaded its type library (Wine's oleaut32 hands back the library it has
+// cached, so that only counting shows a load too many).
+TEST(ComponentServerInAChild, LoadsItsTypeLibraryOnce) {
+    const PatchedImport patched(LibraryModule(), "GetProcAddress", reinterpret_cast<void*>(CountingGetProcAddress));
+    ASSERT_TRUE(patched.found());
+    {
+        std::vector<qualden::com_ptr<IDispatch>> sideBySide(4);
+        for (auto& object : sideBySide) ASSERT_TRUE(MakeObject(object));
+    }
+    for (int i = 0; i < 4; ++i) {
+        qualden::com_ptr<IDispatch> object;
+        ASSERT_TRUE(MakeObject(object));
+    }
+    EXPECT_EQ(typeLibraryLoads, 1);
+}
+
 TEST(ComponentServer, TheTypeLibraryIsLoadedOncePerProcess) {
-    const std::wstring count(kCountLoads, kCountLoads + std::strlen(kCountLoads));
-    EXPECT_EQ(RunAndWait(L"\"" + OwnPath() + L"\" " + count), DWORD{1});
+    EXPECT_TRUE(ReachedItsEnd(RunChildCase("ComponentServerInAChild.LoadsItsTypeLibraryOnce")));
 }
 
 int main(int argc, char** argv) {
     Apartment apartment;
-    if (__argc == 2 && std::strcmp(__argv[1], kCountLoads) == 0) return CountTypeLibraryLoads();
     return qualden_test::RunTests(argc, argv);
 }
