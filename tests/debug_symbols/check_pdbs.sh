@@ -29,8 +29,6 @@ guid_of_bytes() {
         "${b[7]}" "${b[6]}" "${b[8]}" "${b[9]}" "${b[10]}" "${b[11]}" "${b[12]}" "${b[13]}" "${b[14]}" "${b[15]}"
 }
 
-field() { sed -n "s/^ *$1: //p" <<<"$2" | head -n 1; }
-
 for binary in Qualden.dll Varnick.exe; do
     pdb=${binary%.*}.pdb
     if [ ! -f "$bin/$pdb" ]; then

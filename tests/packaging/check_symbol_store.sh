@@ -20,7 +20,6 @@ shipped=$(echo "$work"/package/Qualden-*/bin)
 
 # shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
-field() { sed -n "s/^ *$1: //p" <<<"$2" | head -n 1; }
 
 wanted=()
 stamps=()

@@ -7,3 +7,7 @@ fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
+
+# `field NAME TEXT` prints the value of TEXT's first "NAME: value" line, as the
+# LLVM tools print what they read from a binary or a PDB.
+field() { sed -n "s/^ *$1: //p" <<<"$2" | head -n 1; }
