@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <type_traits>
 
 #include "letter_kernels.h"
 #include "simd_level.h"
@@ -47,22 +48,10 @@ constexpr std::uint32_t kEcx7Avx512 = kEcx7Vbmi | kEcx7Vbmi2;
 constexpr ProcessorReport kAvx512Processor{kEcxAvx512Ready, kEdxSse2, kEbxAvx512, kEcx7Avx512, kXcr0Avx512};
 
 // kAvx512Processor without some bits of one register.
-ProcessorReport Without(int reg, std::uint64_t bits) {
+template <class Register>
+ProcessorReport Without(Register ProcessorReport::*reg, std::type_identity_t<Register> bits) {
     ProcessorReport report = kAvx512Processor;
-    switch (reg) {
-        case 1:
-            report.leaf1Ecx &= ~static_cast<std::uint32_t>(bits);
-            break;
-        case 7:
-            report.leaf7Ebx &= ~static_cast<std::uint32_t>(bits);
-            break;
-        case 70:
-            report.leaf7Ecx &= ~static_cast<std::uint32_t>(bits);
-            break;
-        default:
-            report.xcr0 &= ~bits;
-            break;
-    }
+    report.*reg &= ~bits;
     return report;
 }
 
@@ -96,21 +85,22 @@ TEST(SimdLevel, FollowsWhatTheProcessorAndItsSystemReport) {
          {kEcxOsXsave | kEcxAvx | kEcxSsse3, kEdxSse2, kEbxAvx2, 0, kXcr0X87SseAvx},
          SimdLevel::Sse2},
         {"AVX-512 F, BW, VBMI2, system saves ZMM", kAvx512Processor, SimdLevel::Avx512},
-        {"AVX-512 without VBMI2", Without(70, kEcx7Vbmi2), SimdLevel::Avx2},
-        {"AVX-512 without BW", Without(7, kEbxAvx512Bw), SimdLevel::Avx2},
-        {"AVX-512 without F", Without(7, kEbxAvx512F), SimdLevel::Avx2},
-        {"AVX-512 without POPCNT", Without(1, kEcxPopcnt), SimdLevel::Avx2},
-        {"AVX-512 without FMA", Without(1, kEcxFma), SimdLevel::Avx2},
-        {"AVX-512 without F16C", Without(1, kEcxF16c), SimdLevel::Avx2},
+        {"AVX-512 without VBMI2", Without(&ProcessorReport::leaf7Ecx, kEcx7Vbmi2), SimdLevel::Avx2},
+        {"AVX-512 without BW", Without(&ProcessorReport::leaf7Ebx, kEbxAvx512Bw), SimdLevel::Avx2},
+        {"AVX-512 without F", Without(&ProcessorReport::leaf7Ebx, kEbxAvx512F), SimdLevel::Avx2},
+        {"AVX-512 without POPCNT", Without(&ProcessorReport::leaf1Ecx, kEcxPopcnt), SimdLevel::Avx2},
+        {"AVX-512 without FMA", Without(&ProcessorReport::leaf1Ecx, kEcxFma), SimdLevel::Avx2},
+        {"AVX-512 without F16C", Without(&ProcessorReport::leaf1Ecx, kEcxF16c), SimdLevel::Avx2},
         {"AVX-512 without DQ, VL and VBMI, which it does not use",
          {kEcxAvx512Ready, kEdxSse2, kEbxAvx2 | kEbxAvx512F | kEbxAvx512Bw, kEcx7Vbmi2, kXcr0Avx512},
          SimdLevel::Avx512},
-        {"AVX-512, system saves no mask registers", Without(0, kXcr0Opmask), SimdLevel::Avx2},
-        {"AVX-512, system saves no upper halves of zmm0-15", Without(0, kXcr0ZmmHigh256), SimdLevel::Avx2},
-        {"AVX-512, system saves no zmm16-31", Without(0, kXcr0HighZmm), SimdLevel::Avx2},
-        {"AVX-512, system saves no YMM", Without(0, 0x4), SimdLevel::Sse41},
-        {"AVX-512 bits without AVX2", Without(7, kEbxAvx2), SimdLevel::Sse41},
-        {"AVX-512, XGETBV not enabled", Without(1, kEcxOsXsave), SimdLevel::Sse41},
+        {"AVX-512, system saves no mask registers", Without(&ProcessorReport::xcr0, kXcr0Opmask), SimdLevel::Avx2},
+        {"AVX-512, system saves no upper halves of zmm0-15", Without(&ProcessorReport::xcr0, kXcr0ZmmHigh256),
+         SimdLevel::Avx2},
+        {"AVX-512, system saves no zmm16-31", Without(&ProcessorReport::xcr0, kXcr0HighZmm), SimdLevel::Avx2},
+        {"AVX-512, system saves no YMM", Without(&ProcessorReport::xcr0, 0x4), SimdLevel::Sse41},
+        {"AVX-512 bits without AVX2", Without(&ProcessorReport::leaf7Ebx, kEbxAvx2), SimdLevel::Sse41},
+        {"AVX-512, XGETBV not enabled", Without(&ProcessorReport::leaf1Ecx, kEcxOsXsave), SimdLevel::Sse41},
         {"every bit set", {~0u, ~0u, ~0u, ~0u, ~0ull}, SimdLevel::Avx512},
     };
     for (const auto& row : rows) {
