@@ -376,8 +376,12 @@ TEST(Sequence, ASectionTheLibraryDidNotMakeIsLeftAlone) {
     EXPECT_EQ(std::string(letters), fresh.output.substr(0, kLetters));
 }
 
-TEST(Sequence, LoadingAgainAndAgainKeepsOneHandleAndOneView) {
-    const CapturedRun cycles = RunSelf(L"cycles", 120'000);
+// Runs the child `mode`, which cycles as LoadDrawUnload does and prints as
+// it prints, and one that draws as much from one load: across the cycles the
+// views and the handles held still, and the letters were one load's.
+void ExpectSteadyAcrossCycles(const wchar_t* mode, const char* beside, Where where = {}) {
+    CalledFrom scope(where);
+    const CapturedRun cycles = RunSelf(mode, 120'000);
     const CapturedRun steady = RunSelf(L"steady");
     EXPECT_EQ(cycles.exitCode, DWORD{0});
     EXPECT_EQ(steady.exitCode, DWORD{0});
@@ -388,13 +392,15 @@ TEST(Sequence, LoadingAgainAndAgainKeepsOneHandleAndOneView) {
                           &firstHandles, &lastHandles, &digest),
               5);
     EXPECT_EQ(std::sscanf(steady.output.c_str(), "letters:%llx", &steadyDigest), 1);
-    std::printf("  after cycle 1: %d mapped views, %d handles; after cycle %d: %d, %d\n", firstViews, firstHandles,
-                kCycles, lastViews, lastHandles);
+    std::printf("  %safter cycle 1: %d mapped views, %d handles; after cycle %d: %d, %d\n", beside, firstViews,
+                firstHandles, kCycles, lastViews, lastHandles);
     EXPECT_EQ(lastViews, firstViews);
     EXPECT_EQ(lastHandles, firstHandles);
     // The loads drew one unbroken sequence, the same as one load's draws.
     EXPECT_EQ(digest, steadyDigest);
 }
+
+TEST(Sequence, LoadingAgainAndAgainKeepsOneHandleAndOneView) { ExpectSteadyAcrossCycles(L"cycles", ""); }
 
 TEST(Sequence, ARecordPointingElsewhereLeavesThatMemoryAlone) {
     const CapturedRun steady = RunSelf(L"steady");
@@ -474,21 +480,7 @@ TEST(Sequence, ARecordRewrittenBetweenUnloadAndReloadIsNotFollowed) {
 }
 
 TEST(Sequence, JunkKeptWrittenIntoTheRecordCostsNoHandleOrView) {
-    const CapturedRun cycles = RunSelf(L"junk", 120'000);
-    const CapturedRun steady = RunSelf(L"steady");
-    EXPECT_EQ(cycles.exitCode, DWORD{0});
-    int firstViews = -1, lastViews = -2;
-    int firstHandles = -1, lastHandles = -2;
-    unsigned long long digest = 0, steadyDigest = 1;
-    EXPECT_EQ(std::sscanf(cycles.output.c_str(), "views:%d/%d handles:%d/%d letters:%llx", &firstViews, &lastViews,
-                          &firstHandles, &lastHandles, &digest),
-              5);
-    EXPECT_EQ(std::sscanf(steady.output.c_str(), "letters:%llx", &steadyDigest), 1);
-    std::printf("  beside the junk, after cycle 1: %d mapped views, %d handles; after cycle %d: %d, %d\n", firstViews,
-                firstHandles, kCycles, lastViews, lastHandles);
-    EXPECT_EQ(lastViews, firstViews);
-    EXPECT_EQ(lastHandles, firstHandles);
-    EXPECT_EQ(digest, steadyDigest);
+    ExpectSteadyAcrossCycles(L"junk", "beside the junk, ");
 }
 
 TEST(Sequence, ARecordOfAnotherProcessMisleadsNoOne) {
