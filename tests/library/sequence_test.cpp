@@ -341,6 +341,13 @@ int ChildAfterADraw() {
 
 }  // namespace
 
+// The letters a fresh process draws from one load: the sequence's start.
+std::string SequenceStart(std::size_t letters) {
+    const CapturedRun steady = RunSelf(L"steady");
+    const auto at = steady.output.find("first:");
+    return at == std::string::npos ? std::string() : steady.output.substr(at + 6, letters);
+}
+
 TEST(Sequence, AReloadContinuesAndANewProcessStartsAfresh) {
     const CapturedRun one = RunSelf(L"twice");
     const CapturedRun two = RunSelf(L"twice");
@@ -365,7 +372,7 @@ TEST(Sequence, AReloadContinuesAndANewProcessStartsAfresh) {
 }
 
 TEST(Sequence, ASectionTheLibraryDidNotMakeIsLeftAlone) {
-    const CapturedRun fresh = RunSelf(L"twice");
+    const std::string start = SequenceStart(kLetters);
     const CapturedRun beside = RunSelf(L"stranger");
     EXPECT_EQ(beside.exitCode, DWORD{0});
     char letters[kLetters + 1] = {};
@@ -373,7 +380,7 @@ TEST(Sequence, ASectionTheLibraryDidNotMakeIsLeftAlone) {
     EXPECT_EQ(std::sscanf(beside.output.c_str(), "%40s changed:%d", letters, &changed), 2);
     EXPECT_EQ(changed, 0);
     // A position of its own starts where every sequence starts.
-    EXPECT_EQ(std::string(letters), fresh.output.substr(0, kLetters));
+    EXPECT_EQ(std::string(letters), start);
 }
 
 // Runs the child `mode`, which cycles as LoadDrawUnload does and prints as
@@ -403,25 +410,15 @@ void ExpectSteadyAcrossCycles(const wchar_t* mode, const char* beside, Where whe
 TEST(Sequence, LoadingAgainAndAgainKeepsOneHandleAndOneView) { ExpectSteadyAcrossCycles(L"cycles", ""); }
 
 TEST(Sequence, ARecordPointingElsewhereLeavesThatMemoryAlone) {
-    const CapturedRun steady = RunSelf(L"steady");
+    const std::string wanted = SequenceStart(3 * kLetters);
+    ASSERT_EQ(wanted.size(), std::size_t{3 * kLetters});
     const CapturedRun forged = RunSelf(L"forged");
     EXPECT_EQ(forged.exitCode, DWORD{0});
-    const auto at = steady.output.find("first:");
-    EXPECT_TRUE(at != std::string::npos);
-    if (at == std::string::npos) return;
-    const std::string wanted = steady.output.substr(at + 6, 3 * kLetters);
     char letters[3 * kLetters + 1] = {};
     int changed = -1;
     EXPECT_EQ(std::sscanf(forged.output.c_str(), "first:%120s changed:%d", letters, &changed), 2);
     EXPECT_EQ(std::string(letters), wanted);
     EXPECT_EQ(changed, 0);
-}
-
-// The letters a fresh process draws from one load: the sequence's start.
-std::string SequenceStart(std::size_t letters) {
-    const CapturedRun steady = RunSelf(L"steady");
-    const auto at = steady.output.find("first:");
-    return at == std::string::npos ? std::string() : steady.output.substr(at + 6, letters);
 }
 
 // The two words a "reload" child prints; empty when it printed something else.
