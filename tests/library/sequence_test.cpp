@@ -182,14 +182,23 @@ struct RecordedLayout {
     std::uint64_t marker;
 };
 
+// Process `pid`'s section's record, mapped for writing as another program in
+// the session maps it, and kept so for the rest of this process; null when
+// there is no such section.
+RecordedLayout* MapTheRecord(DWORD pid = GetCurrentProcessId()) {
+    const HANDLE section = OpenFileMappingW(FILE_MAP_WRITE, FALSE, SectionName(pid).c_str());
+    return section ? static_cast<RecordedLayout*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+}
+
+// A process id as the modes below take it on their command line.
+DWORD ProcessId(const char* hex) { return std::strtoul(hex, nullptr, 16); }
+
 // Draws, then points the section's record of the first view at memory that
 // is no view of it (another section's view, then a heap block), drawing
 // after each: the letters must go on unbroken and that memory stay as it was.
 int DrawAfterAForgedRecord() {
     std::string letters = LettersFromAFreshLoad();
-    const HANDLE section = OpenFileMappingW(FILE_MAP_WRITE, FALSE, SectionName().c_str());
-    auto* const record =
-        section ? static_cast<RecordedLayout*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    RecordedLayout* const record = MapTheRecord();
     const HANDLE other = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
     auto* const otherView = static_cast<unsigned char*>(MapViewOfFile(other, FILE_MAP_WRITE, 0, 0, 4096));
     auto* const block = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, 4096));
@@ -239,9 +248,7 @@ int DrawAcrossAReload() {
 // As another program in the session: points the record of process `pid`'s
 // section at `address`.
 int RewriteTheRecord(const char* pid, const char* address) {
-    const HANDLE section = OpenFileMappingW(FILE_MAP_WRITE, FALSE, SectionName(std::strtoul(pid, nullptr, 16)).c_str());
-    auto* const record =
-        section ? static_cast<RecordedLayout*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    RecordedLayout* const record = MapTheRecord(ProcessId(pid));
     if (record == nullptr) return 2;
     record->firstView = std::strtoull(address, nullptr, 16);
     return 0;
@@ -273,9 +280,7 @@ int DrawAfterARewrite() {
 // As another program in the session: writes junk into the record of process
 // `pid`'s section until it is ended.
 int ScribbleOnTheRecord(const char* pid) {
-    const HANDLE section = OpenFileMappingW(FILE_MAP_WRITE, FALSE, SectionName(std::strtoul(pid, nullptr, 16)).c_str());
-    auto* const record =
-        section ? static_cast<RecordedLayout*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    RecordedLayout* const record = MapTheRecord(ProcessId(pid));
     if (record == nullptr) return 2;
     std::printf("scribbling\n");
     std::fflush(stdout);
