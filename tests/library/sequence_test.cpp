@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include "bound_library.h"
 #include "caller_strings.h"
 #include "child_run.h"
 #include "gtest_support.h"
@@ -36,10 +37,9 @@ using ReturnByte = decltype(&TestReturnByte);
 std::string LettersFromAFreshLoad() {
     const HMODULE module = LoadLibraryW(L"Qualden.dll");
     if (module == nullptr) return "(not loaded)";
-    const auto returnByte =
-        reinterpret_cast<ReturnByte>(reinterpret_cast<void*>(GetProcAddress(module, "TestReturnByte")));
+    const auto returnByte = BindExport<ReturnByte>(module, "TestReturnByte");
     char buffer[kLetters + 1] = {};
-    const bool drawn = returnByte != nullptr && returnByte(kLetters, buffer) == kLetters;
+    const bool drawn = returnByte(kLetters, buffer) == kLetters;
     FreeLibrary(module);
     if (!drawn) return "(no letters)";
     if (GetModuleHandleW(L"Qualden.dll") != nullptr) return "(still loaded)";
@@ -160,10 +160,8 @@ int LoadDrawUnload() { return CycleAndReport({}, kCycles); }
 // The same draws from one load, and the first three of them in full.
 int DrawFromOneLoad() {
     const HMODULE module = LoadLibraryW(L"Qualden.dll");
-    const auto returnByte =
-        module ? reinterpret_cast<ReturnByte>(reinterpret_cast<void*>(GetProcAddress(module, "TestReturnByte")))
-               : nullptr;
-    if (returnByte == nullptr) return 2;
+    if (module == nullptr) return 2;
+    const auto returnByte = BindExport<ReturnByte>(module, "TestReturnByte");
     std::string letters;
     for (int draw = 0; draw < kCycles; ++draw) {
         char buffer[kLetters + 1] = {};
@@ -259,10 +257,8 @@ int RewriteTheRecord(const char* pid, const char* address) {
 int DrawAfterARewrite() {
     const std::string first = LettersFromAFreshLoad();
     const HMODULE module = LoadLibraryW(L"Qualden.dll");
-    const auto returnByte =
-        module ? reinterpret_cast<ReturnByte>(reinterpret_cast<void*>(GetProcAddress(module, "TestReturnByte")))
-               : nullptr;
-    if (returnByte == nullptr) return 2;
+    if (module == nullptr) return 2;
+    const auto returnByte = BindExport<ReturnByte>(module, "TestReturnByte");
     const std::uintptr_t aim = WhereAViewLands();
     wchar_t arguments[64];
     std::swprintf(arguments, std::size(arguments), L"rewrite %lX %llX", GetCurrentProcessId(),
