@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "box_texts.h"
 #include "prefixed_payload.h"
 #include "failure.h"
 
@@ -45,8 +46,7 @@ TEST(PrefixedPayload, TheLengthComesFromThePrefixAlone) {
         {4, std::string("AB\0C", 4), std::string("AB\0C", 4)},
         {1, "x", "x"},
         {3, std::string("\0\0\0", 3), std::string("\0\0\0", 3)},
-        {18, "\xB2\xE2\xCA\xD4\xD7\xD6\xB7\xFB\xB4\xAE\xB2\xCE\xCA\xFD\xB4\xAB\xC8\xEB",
-         "\xB2\xE2\xCA\xD4\xD7\xD6\xB7\xFB\xB4\xAE\xB2\xCE\xCA\xFD\xB4\xAB\xC8\xEB"},
+        {18, BOX_PASSED_IN_TEXT_936, BOX_PASSED_IN_TEXT_936},
         {2, "abcdef", "ab"},  // the rest is not the payload's
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
