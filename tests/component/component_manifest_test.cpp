@@ -211,12 +211,8 @@ public:
     HRESULT result() const { return result_; }
     // A value the registration wrote below `key`; empty when it wrote none.
     std::wstring Value(const std::wstring& key, const wchar_t* name) const {
-        wchar_t data[1024] = {};
-        DWORD size = sizeof data;
-        if (!root_ ||
-            RegGetValueW(root_.get(), key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
-            return {};
-        return data;
+        if (!root_) return {};
+        return StringValue(key, name, root_.get()).value_or(std::wstring());
     }
 
 private:

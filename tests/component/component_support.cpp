@@ -39,10 +39,10 @@ bool KeyExists(const std::wstring& key, REGSAM view) {
     return RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | view, opened.put()) == ERROR_SUCCESS;
 }
 
-std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* name) {
+std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* name, HKEY root) {
     wchar_t data[1024];
     DWORD size = sizeof data;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(data);
 }

@@ -40,7 +40,8 @@ inline DWORD Regsvr32(bool unregister) { return Regsvr32(unregister, LibraryPath
 
 // Below HKEY_CLASSES_ROOT, in this process's view or the one `view` names.
 bool KeyExists(const std::wstring& key, REGSAM view = 0);
-std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* name);
+// A string value below `root`; none when it is missing or no string.
+std::optional<std::wstring> StringValue(const std::wstring& key, const wchar_t* name, HKEY root = HKEY_CLASSES_ROOT);
 
 bool SameText(const std::wstring& a, const std::wstring& b);  // case-insensitive
 
