@@ -47,11 +47,9 @@ std::vector<std::string>& OpenRows() {
     return rows;
 }
 
-CapturedRun RunChildCase(const std::string& fullName, const std::wstring& arguments, DWORD timeoutMs) {
-    std::wstring commandLine =
-        L"\"" + OwnPath() + L"\" --gtest_filter=" + std::wstring(fullName.begin(), fullName.end());
-    if (!arguments.empty()) commandLine += L" " + arguments;
-    return RunCapturing(commandLine, {}, timeoutMs);
+CapturedRun RunChildCase(const std::string& fullName) {
+    return RunCapturing(L"\"" + OwnPath() + L"\" --gtest_filter=" + std::wstring(fullName.begin(), fullName.end()), {},
+                        60'000);
 }
 
 ::testing::AssertionResult ReachedItsEnd(const CapturedRun& run) {

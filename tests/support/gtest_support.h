@@ -88,8 +88,8 @@ Context(const Parts&...) -> Context<Parts...>;
 // A case that runs in a child process of this program, started by another
 // case: its suite's name ends in "InAChild", and such cases run only when a
 // filter names them. The child runs the one case named `fullName`
-// ("Suite.Case"); `arguments` go on its command line after it.
-CapturedRun RunChildCase(const std::string& fullName, const std::wstring& arguments = {}, DWORD timeoutMs = 60000);
+// ("Suite.Case"), and is ended when it has not ended within a minute.
+CapturedRun RunChildCase(const std::string& fullName);
 
 // Whether a child started by RunChildCase passed its case and reached its
 // end: exit code 0 after GoogleTest's summary. Otherwise what it printed.
