@@ -14,10 +14,12 @@ set -euo pipefail
 
 cache_base=/var/cache/qualden-arm64
 script_hash=$(sha256sum "$0" | cut -c1-12)
-source_version() { dpkg-query -W -f='${source:Version}' "$1" | sed 's/^[0-9]*://'; }
+# The versions whole, epoch and all, as apt-get source takes them; the
+# cache's name leaves the epoch out.
+source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 mingw_version=$(source_version mingw-w64-common)
 llvm_version=$(source_version clang-14)
-cache=$cache_base/mingw-w64-${mingw_version}_llvm-${llvm_version}_$script_hash
+cache=$cache_base/mingw-w64-${mingw_version#*:}_llvm-${llvm_version#*:}_$script_hash
 
 if [ "${1:-}" = --path ]; then
     echo "$cache"
@@ -54,7 +56,8 @@ target=aarch64-w64-mingw32
 # shell's), for the sources and for arm64; the first of the release itself.
 # shellcheck disable=SC2016
 archives=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' | sort -u)
-read -r mirror suite < <(awk '$2 !~ /-/ { print; exit }' <<<"$archives")
+# read fails when nothing matches: the check below says so.
+read -r mirror suite < <(awk '$2 !~ /-/ { print; exit }' <<<"$archives") || true
 if [ -z "${mirror:-}" ] || [ -z "${suite:-}" ]; then
     echo "arm64-setup.sh: no Debian archive in apt's sources" >&2
     exit 1
@@ -70,8 +73,7 @@ fetch_sources() {
     apt-get "${options[@]}" update -qq
     (cd "$work/src" &&
         apt-get "${options[@]}" source -qq --download-only \
-            "mingw-w64=$(dpkg-query -W -f='${source:Version}' mingw-w64-common)" \
-            "llvm-toolchain-14=$(dpkg-query -W -f='${source:Version}' clang-14)")
+            "mingw-w64=$mingw_version" "llvm-toolchain-14=$llvm_version")
 }
 
 # clang for the target, looking only into the sysroot being built.
