@@ -6,7 +6,6 @@
 #   QUALDEN_MINGW_TRIPLET    the MinGW-w64 cross tools' prefix
 #   QUALDEN_ASSEMBLY_ARCH    an assembly manifest's processorArchitecture
 #   QUALDEN_DLLTOOL_MACHINE  dlltool's and llvm-dlltool's -m
-#   QUALDEN_PE_MACHINE       the PE file header's Machine field
 #   QUALDEN_WINEARCH         the kind of Wine prefix the tests run in
 #   QUALDEN_WINE_CPU         the processor part of Wine's <cpu>-windows folder
 #   QUALDEN_NODE_ARCH        Node.js's name for it (process.arch)
@@ -17,7 +16,6 @@ if(QUALDEN_ARCH STREQUAL "x86")
     set(QUALDEN_TRIPLET_CPU i686)
     set(QUALDEN_ASSEMBLY_ARCH x86)
     set(QUALDEN_DLLTOOL_MACHINE i386)
-    set(QUALDEN_PE_MACHINE 0x14C)
     set(QUALDEN_WINEARCH win32)
     set(QUALDEN_WINE_CPU i386)
     set(QUALDEN_NODE_ARCH ia32)
@@ -28,7 +26,6 @@ elseif(QUALDEN_ARCH STREQUAL "x64")
     set(QUALDEN_TRIPLET_CPU x86_64)
     set(QUALDEN_ASSEMBLY_ARCH amd64)
     set(QUALDEN_DLLTOOL_MACHINE i386:x86-64)
-    set(QUALDEN_PE_MACHINE 0x8664)
     set(QUALDEN_WINEARCH win64)
     set(QUALDEN_WINE_CPU x86_64)
     set(QUALDEN_NODE_ARCH x64)
@@ -39,7 +36,6 @@ elseif(QUALDEN_ARCH STREQUAL "arm64")
     set(QUALDEN_TRIPLET_CPU aarch64)
     set(QUALDEN_ASSEMBLY_ARCH arm64)
     set(QUALDEN_DLLTOOL_MACHINE arm64)
-    set(QUALDEN_PE_MACHINE 0xAA64)
     set(QUALDEN_WINEARCH win64)
     set(QUALDEN_WINE_CPU aarch64)
     set(QUALDEN_NODE_ARCH arm64)
