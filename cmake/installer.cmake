@@ -57,7 +57,7 @@ list(APPEND installer_defines -D Version=${PROJECT_VERSION_MAJOR}.${PROJECT_VERS
 set(sign_staged_binaries "")
 set(sign_installer "")
 if(QUALDEN_SIGN)
-    list(TRANSFORM QUALDEN_SIGNED_BINARIES PREPEND ${QUALDEN_INSTALLER_STAGE}/ OUTPUT_VARIABLE staged_binaries)
+    list(TRANSFORM QUALDEN_SHIPPED_BINARIES PREPEND ${QUALDEN_INSTALLER_STAGE}/ OUTPUT_VARIABLE staged_binaries)
     set(sign_staged_binaries COMMAND ${QUALDEN_SIGN_COMMAND} ${staged_binaries})
     set(sign_installer COMMAND ${QUALDEN_SIGN_COMMAND} ${QUALDEN_INSTALLER})
 endif()

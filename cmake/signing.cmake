@@ -8,8 +8,6 @@
 set(QUALDEN_SIGN_PFX "" CACHE FILEPATH "PKCS#12 file with the code-signing key and its certificates; empty for unsigned packages")
 set(QUALDEN_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the password of QUALDEN_SIGN_PFX")
 set(QUALDEN_SIGN_TIMESTAMP_URL "" CACHE STRING "URL of an RFC 3161 time-stamp service for the signatures; empty for none")
-# What each package signs, as paths in the installed tree.
-set(QUALDEN_SIGNED_BINARIES ${QUALDEN_SHIPPED_BINARIES})
 
 set(QUALDEN_SIGN OFF)
 if(QUALDEN_SIGN_PFX OR QUALDEN_SIGN_PASSWORD_FILE)
@@ -33,7 +31,7 @@ if(QUALDEN_SIGN_PFX OR QUALDEN_SIGN_PASSWORD_FILE)
     set(QUALDEN_SIGN_PACKAGE_SCRIPT ${CMAKE_BINARY_DIR}/packaging/sign-package.cmake)
     file(CONFIGURE OUTPUT ${QUALDEN_SIGN_PACKAGE_SCRIPT} CONTENT [[
 set(staged "")
-foreach(binary IN ITEMS @QUALDEN_SIGNED_BINARIES@)
+foreach(binary IN ITEMS @QUALDEN_SHIPPED_BINARIES@)
     list(APPEND staged "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/${binary}")
 endforeach()
 execute_process(COMMAND @command_text@ ${staged} COMMAND_ERROR_IS_FATAL ANY)
