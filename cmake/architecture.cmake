@@ -9,7 +9,8 @@
 #   QUALDEN_WINEARCH         the kind of Wine prefix the tests run in
 #   QUALDEN_WINE_CPU         the processor part of Wine's <cpu>-windows folder
 #   QUALDEN_NODE_ARCH        Node.js's name for it (process.arch)
-#   QUALDEN_PACKAGE_PLATFORM the platform part of package names, and its preset
+#   QUALDEN_PACKAGE_PLATFORM the platform part of package names, and the preset
+#                            name of the x86 and x64 builds (arm64's is win-arm64)
 if(QUALDEN_ARCH STREQUAL "x86")
     set(CMAKE_SYSTEM_PROCESSOR x86)
     set(QUALDEN_ARCH_BITS 32)
