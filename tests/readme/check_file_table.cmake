@@ -3,13 +3,9 @@
 # column ("at most 128 KiB") where the row has one. The sizes themselves are
 # "about" figures: it prints the ones this build made, so that they can be
 # brought up to date when they drift, but a drift alone fails nothing.
-#   cmake -DTABLE=<markdown file> -DARCH=x86|x64|arm64 -DREADOBJ=llvm-readobj
+#   cmake -DTABLE=<markdown file> -DREADOBJ=llvm-readobj
 #         "-DFILES=<row name>=<file>;..." -P check_file_table.cmake
 cmake_minimum_required(VERSION 3.25)
-set(architectures x86 x64 arm64)
-if(NOT ARCH IN_LIST architectures)
-    message(FATAL_ERROR "ARCH is \"${ARCH}\", wanted one of ${architectures}")
-endif()
 file(STRINGS ${TABLE} rows REGEX "^\\| [^|]+ \\| about [0-9]+ KiB \\|")
 set(failures "")
 set(checked "")
@@ -23,9 +19,6 @@ foreach(row IN LISTS rows)
         continue()
     endif()
     list(GET cells 0 name)
-    list(FIND architectures ${ARCH} column)
-    math(EXPR column "${column} + 1")
-    list(GET cells ${column} about)
     list(GET cells 4 goal)
     list(GET cells 5 imports_cell)
     string(REPLACE "`" "" name "${name}")
@@ -49,7 +42,7 @@ foreach(row IN LISTS rows)
     if(NOT goal STREQUAL "")
         set(wanted "goal: ${goal}")
     endif()
-    message(STATUS "${name}: ${whole}.${tenth} KiB in this ${ARCH} build (the table: ${about}; ${wanted})")
+    message(STATUS "${name}: ${whole}.${tenth} KiB in this build (${wanted})")
 
     if(goal MATCHES "^at most ([0-9]+) KiB$")
         math(EXPR limit "${CMAKE_MATCH_1} * 1024")
